@@ -1,0 +1,211 @@
+#include "QuilloToDo/Views/Sidebar/LibrarySourceListView.h"
+
+#include "QuilloDesignKit/QuilloButton.h"
+#include "QuilloDesignKit/QuilloCountBadge.h"
+#include "QuilloToDo/Views/Sidebar/EventCard.h"
+#include "QuilloToDo/Views/Sidebar/LibraryCardRow.h"
+#include "QuilloDesignKit/QuilloSymbolButton.h"
+#include "QuilloDesignKit/QuilloTooltip.h"
+#include "QuilloDesignKit/QuilloTooltipPill.h"
+#include "QuilloToDo/Views/Sidebar/TimelineToggleRow.h"
+#include "QuilloToDo/Views/Sidebar/tests/WindowTestFixture.h"
+#include "testing/FinalCutProProcess.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+using namespace quillo;
+using namespace quillo::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Final Cut Pro stands in under a name of this suite's own.
+const QString kStandInName = QStringLiteral("QuilloSideFCP");
+
+class SidebarTest : public WindowTest {
+protected:
+    SidebarTest() : WindowTest(kStandInName) {}
+
+    LibrarySourceListView& sidebar() {
+        if (!sidebar_)
+            sidebar_ = std::make_unique<LibrarySourceListView>(libraries_, index_, filter_, windowSettings_, panel_);
+        return *sidebar_;
+    }
+    QStringList watchedNames() const {
+        QStringList names;
+        for (const auto* library : libraries_.watchedLibraries()) names.append(library->name());
+        return names;
+    }
+    QString database(const fs::path& bundle) const { return qPath(bundle / "Day 1/CurrentVersion.fcpevent"); }
+
+    std::unique_ptr<LibrarySourceListView> sidebar_;
+};
+
+}  // namespace
+
+TEST_F(SidebarTest, TheAddButtonAddsTheBundleThePanelAnswersAndACancelAddsNothing) {
+    const auto cut = bundle("a", "Cut");
+    sidebar().addButton()->click();
+    EXPECT_EQ(panel_.shown, 1);
+    EXPECT_TRUE(libraries_.watchedLibraries().isEmpty());
+
+    panel_.answer = urlOf(dir_.path() / "a");  // a folder that is no bundle
+    sidebar().addButton()->click();
+    EXPECT_TRUE(libraries_.watchedLibraries().isEmpty());
+
+    panel_.answer = urlOf(cut);
+    sidebar().addButton()->click();
+    EXPECT_EQ(watchedNames(), QStringList{"Cut"});
+    ASSERT_EQ(sidebar().libraryCards().size(), 1);
+    EXPECT_EQ(sidebar().libraryCards()[0]->accessibleName(), "Cut");
+    EXPECT_TRUE(sidebar().libraryCards()[0]->showsProgress());
+    libraries_.markLoaded(urlOf(cut), std::nullopt);
+    EXPECT_FALSE(sidebar().libraryCards()[0]->showsProgress());
+    EXPECT_EQ(sidebar().addButton()->text(), "Add Library...");
+    EXPECT_EQ(sidebar().detectButton()->text(), "Detect from Final Cut Pro");
+}
+
+TEST_F(SidebarTest, DetectionAddsOneFreshLibraryAtOnceAndAsksWhenThereAreSeveral) {
+    const auto first = bundle("a", "First");
+    const auto second = bundle("b", "Second");
+    const auto third = bundle("c", "Third");
+
+    ASSERT_TRUE(awaitFuture(sidebar().detect()));
+    EXPECT_TRUE(sidebar().detectionErrorLabel()->isVisibleTo(&sidebar()));
+    EXPECT_EQ(sidebar().detectionErrorLabel()->text(), "Final Cut Pro is not running.");
+
+    {
+        // Only a library already watched is open: nothing happens, no dialog.
+        libraries_.addLibrary(urlOf(first));
+        quillo::testing::FinalCutProProcess application(dir_.path(), {database(first)}, kStandInName);
+        ASSERT_TRUE(application.isReady());
+        ASSERT_TRUE(awaitFuture(sidebar().detect()));
+        EXPECT_FALSE(sidebar().detectionErrorLabel()->isVisibleTo(&sidebar()));
+        EXPECT_EQ(watchedNames(), QStringList{"First"});
+        EXPECT_EQ(sidebar().multiplePicker(), nullptr);
+    }
+    {
+        quillo::testing::FinalCutProProcess application(dir_.path(), {database(first), database(second)}, kStandInName);
+        ASSERT_TRUE(application.isReady());
+        ASSERT_TRUE(awaitFuture(sidebar().detect()));
+        EXPECT_EQ(watchedNames(), (QStringList{"First", "Second"}));
+        EXPECT_EQ(sidebar().multiplePicker(), nullptr);
+    }
+    libraries_.removeLibrary(1);
+    {
+        quillo::testing::FinalCutProProcess application(
+            dir_.path(), {database(second), database(first), database(third)}, kStandInName);
+        ASSERT_TRUE(application.isReady());
+        ASSERT_TRUE(awaitFuture(sidebar().detect()));
+    }
+    QMessageBox* picker = sidebar().multiplePicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->text(), "Multiple libraries are open in Final Cut Pro");
+    EXPECT_EQ(picker->windowModality(), Qt::WindowModal);
+    QStringList buttons;
+    for (auto* button : picker->buttons()) buttons.append(button->text());
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"Add All", "Cancel", "Second", "Third"}));
+    EXPECT_EQ(sidebar().multipleFound(), (QList<QUrl>{urlOf(second), urlOf(third)}));
+    for (auto* button : picker->buttons()) {
+        if (button->text() == "Add All") button->click();
+    }
+    EXPECT_EQ(watchedNames(), (QStringList{"First", "Second", "Third"}));
+}
+
+TEST_F(SidebarTest, ARemoveButtonRemovesItsOwnLibraryAfterAnotherWasRemoved) {
+    for (const auto* name : {"A", "B", "C"}) libraries_.addLibrary(urlOf(bundle(name, name)));
+    ASSERT_EQ(sidebar().libraryCards().size(), 3);
+    LibraryCardRow* cardOfB = sidebar().libraryCards()[1];
+    EXPECT_FALSE(cardOfB->removeButton()->isVisibleTo(cardOfB));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(cardOfB, &enter);
+    EXPECT_TRUE(cardOfB->removeButton()->isVisibleTo(cardOfB));
+    EXPECT_EQ(cardOfB->removeButton()->tooltip()->text(), "Remove library");
+
+    libraries_.removeLibrary(0);  // B now stands where C stood when its card was made
+    cardOfB->removeButton()->click();
+    EXPECT_EQ(watchedNames(), QStringList{"C"});
+}
+
+TEST_F(SidebarTest, EventCardsFoldOpenAndSwitchTheirTimelines) {
+    fs::create_directories(dir_.path() / "cut");
+    {
+        quillo::testing::LibraryBuilder library(dir_.path() / "cut", "Cut");
+        for (const auto* day : {"Day 1", "Day 2"}) {
+            auto& event = library.event(day);
+            for (const auto* name : {"Main", "Teaser"}) {
+                event.sequence(name)
+                    .clip("Shot", 0.0, 9.0)
+                    .marker("Fix", quillo::testing::MarkerType::todo, 1.0, {.completed = false});
+            }
+        }
+        libraries_.addLibrary(urlOf(library.finish()));
+    }
+    refreshIndex();
+    ASSERT_EQ(sidebar().eventCards().size(), 2);
+    EventCard* dayOne = sidebar().eventCards()[0];
+    ASSERT_NE(dayOne->headerButton(), nullptr);
+    EXPECT_EQ(dayOne->headerButton()->text(), "Day 1");
+    EXPECT_TRUE(dayOne->rows().isEmpty());
+    EXPECT_EQ(dayOne->badge()->count(), 2);
+
+    dayOne->headerButton()->click();
+    EXPECT_EQ(windowSettings_.expandedEvents(), "Cut|Day 1");
+    dayOne = sidebar().eventCards()[0];
+    ASSERT_EQ(dayOne->rows().size(), 2);
+    EXPECT_EQ(dayOne->badge(), nullptr);
+    EXPECT_EQ(dayOne->checkbox()->symbol(), "checkmark.square.fill");
+    EXPECT_EQ(dayOne->checkbox()->tooltip()->text(), "Exclude all timelines");
+
+    dayOne->rows()[1]->click();  // Teaser out
+    dayOne = sidebar().eventCards()[0];
+    EXPECT_FALSE(dayOne->rows()[1]->isIncluded());
+    EXPECT_EQ(dayOne->rows()[1]->badge().count(), 1);  // counted while excluded
+    EXPECT_EQ(dayOne->checkbox()->symbol(), "minus.square.fill");
+    EXPECT_EQ(filter_.filteredItems(index_.items()).size(), 3u);
+
+    dayOne->checkbox()->click();  // partly included: all come back
+    dayOne = sidebar().eventCards()[0];
+    EXPECT_EQ(dayOne->checkbox()->symbol(), "checkmark.square.fill");
+    dayOne->checkbox()->click();  // fully included: all go
+    dayOne = sidebar().eventCards()[0];
+    EXPECT_EQ(dayOne->checkbox()->symbol(), "square");
+    EXPECT_EQ(dayOne->checkbox()->tooltip()->text(), "Include all timelines");
+    EXPECT_EQ(filter_.filteredItems(index_.items()).size(), 2u);
+
+    dayOne->headerButton()->click();
+    EXPECT_EQ(windowSettings_.expandedEvents(), "");
+}
+
+// Two bundles named "Cut" in different folders: each has its own card, count and fold.
+TEST_F(SidebarTest, LibrariesOfOneNameKeepTheirOwnEventCards) {
+    libraries_.addLibrary(urlOf(bundle("a", "Cut", 2)));
+    libraries_.addLibrary(urlOf(bundle("b", "Cut", 1)));
+    refreshIndex();
+    ASSERT_EQ(sidebar().eventCards().size(), 2);
+    EXPECT_EQ(sidebar().eventCards()[0]->headerButton()->text(), "Cut / Day 1");
+    EXPECT_EQ(sidebar().eventCards()[0]->badge()->count(), 2);
+    EXPECT_EQ(sidebar().eventCards()[1]->badge()->count(), 1);
+
+    sidebar().eventCards()[1]->headerButton()->click();
+    EXPECT_TRUE(sidebar().eventCards()[0]->rows().isEmpty());
+    ASSERT_EQ(sidebar().eventCards()[1]->rows().size(), 1);
+    EXPECT_EQ(sidebar().eventCards()[1]->rows()[0]->badge().count(), 1);
+}
+
+TEST_F(SidebarTest, ALoneEventIsAlwaysOpenAndHasNoHeader) {
+    libraries_.addLibrary(urlOf(bundle("a", "Cut", 3)));
+    windowSettings_.setExpandedEvents(QStringLiteral("\x01Other|Day\x01\x01"));
+    refreshIndex();
+    ASSERT_EQ(sidebar().eventCards().size(), 1);
+    const EventCard* card = sidebar().eventCards()[0];
+    EXPECT_EQ(card->headerButton(), nullptr);
+    EXPECT_EQ(card->checkbox(), nullptr);
+    ASSERT_EQ(card->rows().size(), 1);
+    EXPECT_EQ(card->rows()[0]->text(), "Main Cut");
+    EXPECT_EQ(card->rows()[0]->badge().count(), 3);
+}
