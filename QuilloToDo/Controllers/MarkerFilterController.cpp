@@ -5,8 +5,13 @@
 #include "Platform/QtBridge/QtText.h"
 
 #include <QSettings>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string_view>
+#include <utility>
 
 namespace quillo {
 
@@ -25,6 +30,11 @@ TimelineIDSet storedExcludedTimelines(const QSettings& settings) {
     return ids;
 }
 
+template <class T>
+bool sameList(const std::weak_ptr<T>& known, const std::shared_ptr<T>& list) {
+    return !known.owner_before(list) && !list.owner_before(known);
+}
+
 }  // namespace
 
 MarkerFilterController::MarkerFilterController(QSettings& settings, QObject* parent)
@@ -36,6 +46,7 @@ MarkerFilterController::MarkerFilterController(QSettings& settings, QObject* par
 void MarkerFilterController::setFilter(const MarkerFilter& filter) {
     if (filter == filter_) return;
     filter_ = filter;
+    filtered_.reset();
     emit filterChanged();
 }
 
@@ -49,6 +60,7 @@ void MarkerFilterController::setTimelines(const std::vector<std::string>& timeli
         }
     }
     storeExcludedTimelines();
+    filtered_.reset();
     emit excludedTimelineIDsChanged();
 }
 
@@ -59,14 +71,93 @@ bool MarkerFilterController::isExcluded(const std::string& timelineID) const {
                                : excludedTimelineIDs_.contains(platform::canonicalForm(timelineID));
 }
 
-ShownItems MarkerFilterController::filteredItems(const std::vector<TodoItem>& items) const {
-    ShownItems shown;
-    shown.reserve(items.size());
-    for (const auto& item : items) {
-        // The set lookup first: an excluded item never costs a text search.
-        if (!isExcluded(item.timelineID) && filter_.matches(item)) shown.push_back(&item);
+// What every pass over one list needs besides the filter, made once per list on a worker thread:
+// the folded searched texts, and the timeline of each item.
+struct MarkerFilterController::PreparedList {
+    struct Timeline {
+        std::string libraryBookmarkID;
+        std::string timelineID;
+    };
+
+    explicit PreparedList(const ItemList& items) : texts(items) {
+        std::map<std::pair<std::string_view, std::string_view>, std::uint32_t> indexes;
+        timelineOfItem.reserve(items.size());
+        for (const TodoItem& item : items) {
+            const auto [entry, isNew] = indexes.try_emplace({item.libraryBookmarkID, item.timelineID},
+                                                            static_cast<std::uint32_t>(timelines.size()));
+            if (isNew) timelines.push_back({item.libraryBookmarkID, item.timelineID});
+            timelineOfItem.push_back(entry->second);
+        }
     }
-    return shown;
+
+    MarkerSearchTexts texts;
+    std::vector<std::uint32_t> timelineOfItem;  // indexes into timelines
+    std::vector<Timeline> timelines;
+};
+
+std::shared_ptr<const FilteredItems> MarkerFilterController::filteredItems(
+    const std::shared_ptr<const ItemList>& items) const {
+    if (!items) return std::make_shared<const FilteredItems>();
+    if (filtered_ && sameList(filteredList_, items)) return filtered_;
+    auto filtered = std::make_shared<FilteredItems>();
+    filtered->items.reserve(items->size());
+    if (const PreparedList* ready = prepared(items)) {
+        passOverPrepared(*items, *ready, *filtered);
+    } else {
+        passOverItems(*items, *filtered);
+    }
+    filteredList_ = items;
+    filtered_ = std::move(filtered);
+    return filtered_;
+}
+
+void MarkerFilterController::passOverPrepared(const ItemList& items, const PreparedList& prepared,
+                                              FilteredItems& filtered) const {
+    const std::vector<bool> matched = filter_.matchesEach(items, prepared.texts);
+    std::vector<std::uint8_t> excluded(prepared.timelines.size());
+    for (std::size_t t = 0; t < excluded.size(); ++t) excluded[t] = isExcluded(prepared.timelines[t].timelineID);
+    std::vector<std::int64_t> counts(prepared.timelines.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!matched[i]) continue;
+        const std::uint32_t timeline = prepared.timelineOfItem[i];
+        ++counts[timeline];
+        if (!excluded[timeline]) filtered.items.push_back(&items[i]);
+    }
+    for (std::size_t t = 0; t < counts.size(); ++t) {
+        if (counts[t] > 0)
+            filtered.timelineCounts.counter(prepared.timelines[t].libraryBookmarkID, prepared.timelines[t].timelineID) =
+                counts[t];
+    }
+}
+
+void MarkerFilterController::passOverItems(const ItemList& items, FilteredItems& filtered) const {
+    // Neighbours mostly share a timeline: its counter and whether it is excluded serve them all.
+    const TodoItem* timelineOf = nullptr;
+    std::int64_t* counter = nullptr;
+    bool excluded = false;
+    for (const TodoItem& item : items) {
+        if (!filter_.matches(item)) continue;
+        if (!timelineOf || item.timelineID != timelineOf->timelineID ||
+            item.libraryBookmarkID != timelineOf->libraryBookmarkID) {
+            timelineOf = &item;
+            counter = &filtered.timelineCounts.counter(item.libraryBookmarkID, item.timelineID);
+            excluded = isExcluded(item.timelineID);
+        }
+        ++*counter;
+        if (!excluded) filtered.items.push_back(&item);
+    }
+}
+
+const MarkerFilterController::PreparedList* MarkerFilterController::prepared(
+    const std::shared_ptr<const ItemList>& items) const {
+    if (!sameList(preparedList_, items)) {
+        preparedList_ = items;
+        // The worker holds the list while it works, and lets it go there.
+        preparing_ = QtConcurrent::run([items] { return std::make_shared<const PreparedList>(*items); });
+        return nullptr;
+    }
+    // The future holds its result for as long as it is the one kept here.
+    return preparing_.isFinished() ? preparing_.result().get() : nullptr;
 }
 
 void MarkerFilterController::storeExcludedTimelines() {
