@@ -10,8 +10,13 @@ QuilloWindowTransparencyAccessor::QuilloWindowTransparencyAccessor(std::optional
     : QWidget(parent), minSize_(minSize) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(0, 0);
-    // The window may still be being assembled; style it once the current turn is over.
-    QTimer::singleShot(0, this, &QuilloWindowTransparencyAccessor::styleWindow);
+    // Content that is a window is styled before it can be shown: changing the flags of a shown window
+    // hides and shows it again, which a window manager may take as its withdrawal and so never map
+    // it. Content inside a window may still be being assembled: styled once the current turn is over.
+    if (parent && parent->isWindow())
+        styleWindow();
+    else
+        QTimer::singleShot(0, this, &QuilloWindowTransparencyAccessor::styleWindow);
 }
 
 void QuilloWindowTransparencyAccessor::styleWindow() {

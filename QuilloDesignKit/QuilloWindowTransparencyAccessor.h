@@ -7,9 +7,10 @@
 
 namespace quillo {
 
-// An invisible child that, on the event loop's next turn, makes the window it sits in see-through
-// and title-less (platform::makeWindowTransparent), once. If by then it has not been placed in a
-// window, nothing is changed and nothing is tried again.
+// An invisible child that makes the window it sits in see-through and title-less
+// (platform::makeWindowTransparent), once: at once when its parent is the window itself, else on the
+// event loop's next turn. If by then it has not been placed in a window, nothing is changed and
+// nothing is tried again.
 class QuilloWindowTransparencyAccessor : public QWidget {
     Q_OBJECT
 public:

@@ -18,7 +18,8 @@ bool compositorAvailable();
 // Removes the title bar and the window buttons (a frameless window), makes the window see-through
 // where a compositor runs and, when `minSize` is given, keeps it from being made smaller. The
 // window is then moved by dragging its top strip and resized at its edges (FramelessWindowGrips).
-// A window already on screen is shown again after its flags change.
+// Best called before the window is first shown: a window already on screen is hidden and shown again
+// as its flags change, and a window manager that meets both while it maps the window may drop it.
 void makeWindowTransparent(QWidget* window, std::optional<QSize> minSize);
 
 // Whether `window` was made see-through (its background is left to what it paints).

@@ -135,7 +135,7 @@ TEST(WindowStyling, TrafficLightsActOnTheirWindowAndDoNothingWithoutOne) {
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST(WindowStyling, TheAccessorStylesItsWindowOnceOnTheNextTurn) {
+TEST(WindowStyling, TheAccessorStylesItsWindowOnceOnTheNextTurnOrAtOnceWhenItsParentIsTheWindow) {
     QWidget window;
     window.setMinimumSize(100, 100);
     auto* content = new QWidget(&window);
@@ -151,6 +151,11 @@ TEST(WindowStyling, TheAccessorStylesItsWindowOnceOnTheNextTurn) {
     quilloTransparentWindow(new QWidget(&keeps), std::nullopt);
     QCoreApplication::processEvents();
     EXPECT_EQ(keeps.minimumSize(), QSize(100, 100));
+
+    // Put in the window itself, it styles the window before it can be shown.
+    QWidget shownLater;
+    quilloTransparentWindow(&shownLater, std::nullopt);
+    EXPECT_TRUE(shownLater.windowFlags() & Qt::FramelessWindowHint);
 
     // An accessor never placed in a window changes nothing, now or later.
     QuilloWindowTransparencyAccessor unplaced(std::nullopt);

@@ -14,7 +14,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace quillo {
@@ -29,17 +31,52 @@ constexpr qsizetype kMaxRequestBytes = 64;
 constexpr std::chrono::milliseconds kRetryInterval{100};
 // The lock file holds the socket's path and a line end; anything longer is none of ours.
 constexpr std::size_t kMaxLockContentBytes = 4096;
-// The socket's name in a private folder made for it.
-constexpr QLatin1String kPrivateSocketName{"QuilloToDo.socket"};
+// The private folders made for a socket: the prefix and mkdtemp()'s six random letters.
+constexpr QLatin1String kPrivateFolderPrefix{"QuilloToDo-"};
+constexpr qsizetype kRandomLetters = 6;
+// Where a private folder goes when the temporary folder's path is too long.
+constexpr QLatin1String kShortTemporaryFolder{"/tmp"};
 
 QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// Socket paths are short: a digest names the settings folder.
+QString socketNameFor(const QString& settingsFolder) {
+    const QByteArray digest = QCryptographicHash::hash(settingsFolder.toUtf8(), QCryptographicHash::Sha256).left(16);
+    return QStringLiteral("QuilloToDo-") + QString::fromLatin1(digest.toHex()) + QStringLiteral(".socket");
+}
+
+bool isMadeFolderName(const QString& name) {
+    return name.size() == kPrivateFolderPrefix.size() + kRandomLetters && name.startsWith(kPrivateFolderPrefix);
+}
+
+// Whether `path` and its terminating zero fit in a socket address.
+bool fitsSocketAddress(const QString& path) {
+    return static_cast<std::size_t>(QFile::encodeName(path).size()) < sizeof(sockaddr_un::sun_path);
+}
+
+// True when connecting to the socket at `path` is refused: whoever listened on it has ended. A full
+// queue, a connection or any other error leaves the socket to its holder.
+bool nobodyListensOn(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<std::size_t>(name.size()) >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool refused =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED;
+    ::close(fd);
+    return refused;
+}
 
 }  // namespace
 
 LaunchHandover::LaunchHandover(const QString& settingsFolder, QObject* parent)
     : QObject(parent),
       settingsFolder_(QDir::cleanPath(QFileInfo(settingsFolder).absoluteFilePath())),
-      lockPath_(settingsFolder_ + QLatin1Char('/') + QLatin1String(kLockFileName)) {
+      lockPath_(settingsFolder_ + QLatin1Char('/') + QLatin1String(kLockFileName)),
+      socketName_(socketNameFor(settingsFolder_)) {
     retry_.setSingleShot(true);
     retry_.setInterval(kRetryInterval);
     connect(&retry_, &QTimer::timeout, this, &LaunchHandover::tryHandOver);
@@ -97,44 +134,78 @@ bool LaunchHandover::openLock() {
     return true;
 }
 
+std::optional<QString> LaunchHandover::socketPath() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime)) {
+        const QString path = runtime + QLatin1Char('/') + socketName_;
+        if (fitsSocketAddress(path)) return path;
+    }
+    // Else a private folder of its own: in the temporary folder, or in /tmp where that one's path
+    // leaves no room for the socket's name or it cannot be written.
+    QStringList parents{temporaryFolder()};
+    if (parents.front() != kShortTemporaryFolder) parents.append(kShortTemporaryFolder);
+    errorString_ = QStringLiteral("cannot listen for later launches: the paths of %1 are too long for a socket")
+                       .arg(parents.join(QLatin1String(" and ")));
+    for (const QString& parent : parents) {
+        if (!fitsSocketAddress(parent + QLatin1Char('/') + kPrivateFolderPrefix + QStringLiteral("XXXXXX/") +
+                               socketName_))
+            continue;
+        if (const auto made = makePrivateFolder(parent, kPrivateFolderPrefix, errorString_)) {
+            madeFolder_ = *made;
+            return *made + QLatin1Char('/') + socketName_;
+        }
+    }
+    return std::nullopt;
+}
+
 bool LaunchHandover::listen() {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    QString name;
-    if (QDir::isAbsolutePath(folder) && isPrivateFolder(folder)) {
-        // Socket paths are short: a digest names the settings folder.
-        const QByteArray digest =
-            QCryptographicHash::hash(settingsFolder_.toUtf8(), QCryptographicHash::Sha256).left(16);
-        name = QStringLiteral("QuilloToDo-") + QString::fromLatin1(digest.toHex()) + QStringLiteral(".socket");
-    } else {
-        const auto made = makePrivateFolder(QStringLiteral("QuilloToDo-"), errorString_);
-        if (!made) return false;
-        folder = madeFolder_ = *made;
-        name = kPrivateSocketName;
-    }
-    const QString path = folder + QLatin1Char('/') + name;
-    // Whoever holds the lock owns what the lock file names: a socket still there is a dead copy's,
-    // and so is the private folder one made for it.
-    if (const QString left = runningCopysSocket(); !left.isEmpty() && left != path) {
+    const std::optional<QString> path = socketPath();
+    if (!path) return false;
+    // Whoever holds the lock owns a socket of this folder's name that nobody listens on any more: a
+    // killed copy's, with the private folder made for it. Nothing else is removed: a lock file
+    // copied with its settings folder names the other folder's socket, one written by hand anything.
+    if (const QString left = runningCopysSocket(); !left.isEmpty() && left != *path && nobodyListensOn(left)) {
         QFile::remove(left);
-        if (QFileInfo(left).fileName() == kPrivateSocketName) QDir().rmdir(QFileInfo(left).path());
+        const QFileInfo folder(QFileInfo(left).path());
+        if (isMadeFolderName(folder.fileName())) QDir().rmdir(folder.filePath());
     }
-    QLocalServer::removeServer(path);
+    // Listening replaces whatever is at the path: only a socket left by a killed copy may go.
+    if (const QFileInfo there(*path); there.exists() || there.isSymLink()) {
+        if (!isPrivateSocket(*path) || !nobodyListensOn(*path) || !QFile::remove(*path)) {
+            errorString_ = QStringLiteral("cannot listen for later launches on %1: it is in use").arg(*path);
+            return false;
+        }
+    }
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(path)) {
-        errorString_ = QStringLiteral("cannot listen for later launches on %1: %2").arg(path, server_->errorString());
+    if (!server_->listen(*path)) {
+        errorString_ = QStringLiteral("cannot listen for later launches on %1: %2").arg(*path, server_->errorString());
         return false;
     }
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) serve(socket);
     });
-    const QByteArray content = QFile::encodeName(path) + '\n';
-    if (::ftruncate(lockFd_, 0) != 0 ||
-        ::pwrite(lockFd_, content.constData(), static_cast<std::size_t>(content.size()), 0) != content.size()) {
+    if (!writeLockFile(QFile::encodeName(*path) + '\n')) {
         errorString_ = QStringLiteral("cannot write the lock file %1: %2").arg(lockPath_, errnoText());
         return false;
     }
     return true;
+}
+
+bool LaunchHandover::writeLockFile(const QByteArray& content) {
+    // A copy for the same folder and runtime folder listens where the one before did: nothing to write.
+    if (readLockFile() == content) return true;
+    // Later launches read the file at any moment: it is written whole over the old content and cut
+    // to length after, never emptied first.
+    const auto size = static_cast<std::size_t>(content.size());
+    return ::pwrite(lockFd_, content.constData(), size, 0) == content.size() &&
+           ::ftruncate(lockFd_, static_cast<off_t>(size)) == 0;
+}
+
+QByteArray LaunchHandover::readLockFile() const {
+    char content[kMaxLockContentBytes];
+    const ssize_t size = ::pread(lockFd_, content, sizeof content, 0);
+    return size > 0 ? QByteArray(content, size) : QByteArray();
 }
 
 void LaunchHandover::giveBack() {
@@ -145,7 +216,6 @@ void LaunchHandover::giveBack() {
 }
 
 void LaunchHandover::stopListening() {
-    if (!server_) return;
     // The connections it accepted go with it: their launches try again.
     delete server_;
     server_ = nullptr;
@@ -169,12 +239,12 @@ void LaunchHandover::serve(QLocalSocket* socket) {
 }
 
 QString LaunchHandover::runningCopysSocket() const {
-    char content[kMaxLockContentBytes];
-    const ssize_t size = ::pread(lockFd_, content, sizeof content, 0);
-    // Empty or cut short: the holder has not written it yet.
-    if (size < 2 || static_cast<std::size_t>(size) == sizeof content || content[size - 1] != '\n') return {};
-    const QString path = QFile::decodeName(QByteArray(content, size - 1));
-    return isPrivateSocket(path) ? path : QString();
+    const QByteArray content = readLockFile();
+    // No line end yet: the holder has not written it.
+    const qsizetype end = content.indexOf('\n');
+    if (end < 1) return {};
+    const QString path = QFile::decodeName(content.left(end));
+    return QFileInfo(path).fileName() == socketName_ && isPrivateSocket(path) ? path : QString();
 }
 
 void LaunchHandover::handOver() {

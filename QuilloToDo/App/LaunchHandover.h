@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -13,11 +14,13 @@ class QLocalSocket;
 namespace quillo {
 
 // One running copy of the program per settings folder. The first launch claims the folder: it holds
-// an flock() on kLockFileName in that folder, listens on a local socket in a private folder (the
-// runtime folder $XDG_RUNTIME_DIR when it is private, else one made under the temporary folder) and
-// writes the socket's path into the lock file. A later launch finds the lock held, reads where the
-// running copy listens, asks it to show its main window, and ends. Copies with settings folders of
-// their own (the demo, parallel tests) never meet.
+// an flock() on kLockFileName in that folder, listens on a local socket named after the folder in a
+// private folder (the runtime folder $XDG_RUNTIME_DIR when it is private and its path leaves room
+// for the name, else one made under the temporary folder, or under /tmp where that path is too
+// long) and writes the socket's path into the lock file. A later launch finds the lock held, reads
+// where the running copy listens, asks it to show its main window, and ends. Copies with settings
+// folders of their own (the demo, parallel tests, a copied settings folder) never meet: each asks,
+// and clears away, only sockets of its own folder's name.
 //
 // The kernel lets go of the lock when its holder ends, however it ends, and never while it lives
 // (stopped, busy or old): nothing guesses from process ids or ages whether a holder is gone. The
@@ -64,7 +67,10 @@ Q_SIGNALS:
 
 private:
     bool openLock();
+    std::optional<QString> socketPath();
     bool listen();
+    bool writeLockFile(const QByteArray& content);
+    QByteArray readLockFile() const;
     void giveBack();
     QString runningCopysSocket() const;
     void serve(QLocalSocket* socket);
@@ -73,6 +79,8 @@ private:
 
     QString settingsFolder_;
     QString lockPath_;
+    // The socket's name: the same in whichever folder it listens.
+    QString socketName_;
     int lockFd_ = -1;
     bool holding_ = false;
     QLocalServer* server_ = nullptr;

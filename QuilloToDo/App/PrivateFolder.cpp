@@ -34,12 +34,18 @@ bool isPrivateSocket(const QString& path) {
            isPrivateFolder(QFileInfo(path).path());
 }
 
-std::optional<QString> makePrivateFolder(const QString& prefix, QString& error) {
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX"));
+QString temporaryFolder() {
+    // Qt's temporary folder is empty where $TMPDIR names no folder.
+    const QString folder = QDir::tempPath();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QStringLiteral("/tmp");
+}
+
+std::optional<QString> makePrivateFolder(const QString& parent, const QString& prefix, QString& error) {
+    QByteArray pattern = QFile::encodeName(parent + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX"));
     // mkdtemp() makes the folder with mode 0700, or fails when the name exists.
     if (::mkdtemp(pattern.data()) == nullptr) {
         error = QStringLiteral("cannot make a private folder in %1: %2")
-                    .arg(QDir::tempPath(), QString::fromLocal8Bit(std::strerror(errno)));
+                    .arg(parent, QString::fromLocal8Bit(std::strerror(errno)));
         return std::nullopt;
     }
     return QFile::decodeName(pattern);

@@ -16,9 +16,11 @@ bool isPrivateFolder(const QString& path);
 // True when `path` is a socket (not a symbolic link) this user owns, in a private folder.
 bool isPrivateSocket(const QString& path);
 
-// A new private folder "<temporary folder>/<prefix>XXXXXX" (random letters in place of the Xs); its
-// name cannot be guessed, so nobody can make it first. Nothing, and the reason in `error`, when it
-// cannot be made.
-std::optional<QString> makePrivateFolder(const QString& prefix, QString& error);
+// The temporary folder ($TMPDIR), or /tmp where $TMPDIR names no folder.
+QString temporaryFolder();
+
+// A new private folder "<parent>/<prefix>XXXXXX" (random letters in place of the Xs); its name cannot
+// be guessed, so nobody can make it first. Nothing, and the reason in `error`, when it cannot be made.
+std::optional<QString> makePrivateFolder(const QString& parent, const QString& prefix, QString& error);
 
 }  // namespace quillo

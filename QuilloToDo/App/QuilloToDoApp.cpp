@@ -2,6 +2,7 @@
 
 #include "Platform/Reminders/ReminderStore.h"
 #include "Platform/Updater/Updater.h"
+#include "Platform/WindowSystem/WindowActivation.h"
 #include "QuilloToDo/Controllers/IndexController.h"
 #include "QuilloToDo/Controllers/LibraryController.h"
 #include "QuilloToDo/Controllers/MarkerFilterController.h"
@@ -106,10 +107,7 @@ MainWindow& QuilloToDoApp::showMainWindow() {
                              *indexController_, *filterController_);
         mainWindow_->installEventFilter(this);
     }
-    mainWindow_->setWindowState(mainWindow_->windowState() & ~Qt::WindowMinimized);
-    mainWindow_->show();
-    mainWindow_->raise();
-    mainWindow_->activateWindow();
+    platform::bringWindowForward(mainWindow_);
     return *mainWindow_;
 }
 
@@ -122,9 +120,7 @@ SettingsView& QuilloToDoApp::showSettings() {
         settingsWindow_->setWindowTitle(QStringLiteral("Settings"));
         offerCommands(settingsWindow_);
     }
-    settingsWindow_->show();
-    settingsWindow_->raise();
-    settingsWindow_->activateWindow();
+    platform::bringWindowForward(settingsWindow_);
     return *settingsWindow_;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -106,7 +107,8 @@ private:
     int count_ = 0;
 };
 
-// True once process `pid` is stopped or has ended, as /proc reports it.
+// True once process `pid` is stopped (also under a tracer such as strace: "t") or has ended, as /proc
+// reports it.
 bool stoppedOrEnded(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly)) return true;
@@ -114,7 +116,7 @@ bool stoppedOrEnded(qint64 pid) {
     const qsizetype afterName = line.lastIndexOf(") ");
     if (afterName < 0 || afterName + 2 >= line.size()) return true;
     const char state = line[afterName + 2];
-    return state == 'T' || state == 'Z' || state == 'X';
+    return state == 'T' || state == 't' || state == 'Z' || state == 'X';
 }
 
 // Real launches of build/bin/QuilloToDo on the offscreen platform over folders of the test's own,
@@ -147,12 +149,13 @@ protected:
 
     QProcess& launch(const QStringList& arguments, std::optional<fs::path> runtimeFolder) {
         auto environment = QProcessEnvironment::systemEnvironment();
-        for (const auto& [name, folder] : {std::pair{"XDG_CONFIG_HOME", "config"},
+        for (const auto& [name, folder] : {std::pair{"XDG_CONFIG_HOME", configFolder},
                                            {"XDG_DATA_HOME", "data"},
                                            {"TMPDIR", "tmp"},
                                            {"QUILLOTODO_REMINDERS_DIR", "reminders"}}) {
             environment.insert(QString::fromLatin1(name), qPath(root / folder));
         }
+        if (temporaryFolder) environment.insert(QStringLiteral("TMPDIR"), qPath(*temporaryFolder));
         environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         if (runtimeFolder) environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), qPath(*runtimeFolder));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -174,6 +177,12 @@ protected:
     QString shot(const char* name) const { return qPath(root / name); }
 
     QString lockFile() const { return qPath(root / "config/QuilloToDo" / LaunchHandover::kLockFileName); }
+    // A lock file that names `path`, as a copy listening there leaves it.
+    void nameInLockFile(const QString& path) const {
+        QFile lock(lockFile());
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.write(QFile::encodeName(path) + '\n');
+    }
     // Where the lock file says the running copy listens.
     QString socket() const {
         QFile lock(lockFile());
@@ -192,6 +201,10 @@ protected:
     const fs::path root = directory.path();
     const fs::path runtime = root / "runtime";
     std::function<void()> childSetup;
+    // $XDG_CONFIG_HOME of the launches, under root.
+    const char* configFolder = "config";
+    // $TMPDIR of the launches when not root/tmp.
+    std::optional<fs::path> temporaryFolder;
     std::vector<std::unique_ptr<QProcess>> copies;
 };
 
@@ -321,9 +334,107 @@ TEST_F(LaunchTest, OneSettingsFolderIsOneCopyWhateverRuntimeFolderEachLaunchSees
     EXPECT_FALSE(QFileInfo::exists(listensIn));
 }
 
-// A socket path too long to listen on, a lock file that cannot be written (as on a full disk), one
-// of another user's and a read-only settings folder (to root too: the launch runs as nobody then)
-// are errors that say so, and leave no claim and no socket behind.
+// The lock file may name what is not the running copy's: another socket of this user (as the session
+// bus), or, in a copy of a running copy's settings folder, that copy's socket. A launch clears away
+// only a socket of its own folder's name where nobody listens: a copy whose lock file was removed
+// meanwhile keeps its socket, and the launch that cannot listen beside it says so.
+TEST_F(LaunchTest, ALaunchRemovesOnlyASocketOfItsOwnFolderWhoseHolderEnded) {
+    const QString bus = qPath(runtime / "bus");
+    ASSERT_TRUE(leaveDeadSocket(bus));
+    nameInLockFile(bus);
+    QProcess& first = launch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listening() && socket() != bus; }, kLimitMs));
+    EXPECT_TRUE(QFileInfo(bus).exists());
+    const QString firstListensOn = socket();
+
+    // The settings and the lock file: Qt's lock of the settings file, copied while held, would hold
+    // the copy's settings for as long as the first copy runs.
+    fs::create_directories(root / "copy/QuilloToDo");
+    for (const char* file : {"QuilloToDo.conf", LaunchHandover::kLockFileName})
+        fs::copy_file(root / "config/QuilloToDo" / file, root / "copy/QuilloToDo" / file);
+    configFolder = "copy";
+    QProcess& second = launch();
+    const QString copiedLock = qPath(root / "copy/QuilloToDo" / LaunchHandover::kLockFileName);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile lock(copiedLock);
+            return lock.open(QIODevice::ReadOnly) && lockHeld(copiedLock) &&
+                   isPrivateSocket(QFile::decodeName(lock.readLine().trimmed()));
+        },
+        kLimitMs));
+    EXPECT_TRUE(isPrivateSocket(firstListensOn));
+    for (const char* folder : {"config", "copy"}) {
+        SCOPED_TRACE(folder);
+        configFolder = folder;
+        QProcess& later = launch();
+        ASSERT_TRUE(later.waitForFinished(kLimitMs));
+        EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(second.state(), QProcess::Running);
+
+    configFolder = "config";
+    ASSERT_TRUE(QFile::remove(lockFile()));
+    QProcess& beside = launch();
+    ASSERT_TRUE(beside.waitForFinished(kLimitMs));
+    EXPECT_EQ(beside.exitCode(), 1);
+    EXPECT_TRUE(beside.readAllStandardError().contains("QuilloToDo: cannot listen for later launches on " +
+                                                       QFile::encodeName(firstListensOn) + ": it is in use\n"));
+    QLocalSocket toFirst;
+    toFirst.connectToServer(firstListensOn);
+    EXPECT_TRUE(toFirst.waitForConnected(kLimitMs));
+}
+
+// Where the runtime folder's path leaves no room for the socket's name the copy listens in a private
+// folder under the temporary folder; where that path is too long too, or names no folder, under
+// /tmp (the last also as another user than root, who cannot make a folder at the top). Later
+// launches reach it.
+TEST_F(LaunchTest, ASocketPathTooLongOrATemporaryFolderMissingFallsBackToAShortPrivateFolder) {
+    const fs::path deep = runtime / std::string(120, 'r');
+    makePrivate(deep);
+    ASSERT_LT(root.string().size(), 90U);
+    const fs::path longTemporary = root / std::string(101 - root.string().size() - 1, 't');
+    fs::create_directories(longTemporary);
+    struct Case {
+        std::optional<fs::path> runtimeFolder;
+        std::optional<fs::path> temporary;
+        QString parent;
+    };
+    for (const Case& each : {Case{deep, std::nullopt, qPath(root / "tmp")}, Case{std::nullopt, longTemporary, "/tmp"},
+                             Case{std::nullopt, root / "missing", "/tmp"}}) {
+        SCOPED_TRACE(each.parent.toStdString());
+        temporaryFolder = each.temporary;
+        if (each.temporary == root / "missing" && ::geteuid() == 0) {
+            for (const auto& entry : fs::recursive_directory_iterator(root))
+                ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+            ASSERT_EQ(::chown(root.c_str(), 65534, 65534), 0);
+            childSetup = [] {
+                constexpr uid_t kNobody = 65534;
+                if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(126);
+            };
+        }
+        QProcess& first = launch({}, each.runtimeFolder);
+        // The socket may be another user's: only that it is there is asked.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lockHeld(lockFile()) && QFileInfo::exists(socket()); }, kLimitMs))
+            << first.readAllStandardError().toStdString();
+        const QFileInfo folder(QFileInfo(socket()).path());
+        EXPECT_EQ(folder.path(), each.parent);
+        EXPECT_TRUE(folder.fileName().startsWith("QuilloToDo-"));
+        QProcess& later = launch({}, each.runtimeFolder);
+        ASSERT_TRUE(later.waitForFinished(kLimitMs));
+        EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
+        first.kill();
+        ASSERT_TRUE(first.waitForFinished(kLimitMs));
+        // A killed copy leaves its folder, and may leave Qt's lock of the settings file empty, which
+        // Qt takes as held for its first 30 seconds.
+        fs::remove_all(platform::toPath(folder.filePath()));
+        fs::remove(root / "config/QuilloToDo/QuilloToDo.conf.lock");
+    }
+}
+
+// A lock file that cannot be written (as on a full disk), one of another user's and a read-only
+// settings folder (to root too: the launch runs as nobody then) are errors that say so, and leave no
+// claim and no socket behind.
 TEST_F(LaunchTest, ALockThatCannotBeMadeOrASocketThatCannotListenEndsTheLaunchWithTheReason) {
     const auto expectRefused = [&](QProcess& copy, const QByteArray& reason) {
         ASSERT_TRUE(copy.waitForFinished(kLimitMs));
@@ -333,10 +444,6 @@ TEST_F(LaunchTest, ALockThatCannotBeMadeOrASocketThatCannotListenEndsTheLaunchWi
         EXPECT_FALSE(lockHeld(lockFile()));
         for (const auto& entry : fs::directory_iterator(runtime)) EXPECT_FALSE(entry.is_socket()) << entry.path();
     };
-    const fs::path deep = runtime / std::string(120, 'r');
-    makePrivate(deep);
-    expectRefused(launch({}, deep), "cannot listen for later launches on ");
-
     childSetup = [] {
         ::signal(SIGXFSZ, SIG_IGN);  // kept across exec: writing past the limit fails with EFBIG
         const rlimit nothing{0, 0};
@@ -442,10 +549,13 @@ TEST(PrivateFolder, OnlyWhatThisUserAloneCanReachIsPrivate) {
     EXPECT_FALSE(isPrivateSocket(qPath(mine / "socket")));
 
     qputenv("TMPDIR", QFile::encodeName(qPath(directory.path())));
-    QString error;
-    const auto made = makePrivateFolder(QStringLiteral("QuilloToDo-"), error);
-    const auto another = makePrivateFolder(QStringLiteral("QuilloToDo-"), error);
+    EXPECT_EQ(temporaryFolder(), qPath(directory.path()));
+    qputenv("TMPDIR", QFile::encodeName(qPath(directory.path() / "missing")));
+    EXPECT_EQ(temporaryFolder(), "/tmp");
     qunsetenv("TMPDIR");
+    QString error;
+    const auto made = makePrivateFolder(qPath(directory.path()), QStringLiteral("QuilloToDo-"), error);
+    const auto another = makePrivateFolder(qPath(directory.path()), QStringLiteral("QuilloToDo-"), error);
     ASSERT_TRUE(made && another);
     EXPECT_NE(*made, *another);
     EXPECT_TRUE(isPrivateFolder(*made));
