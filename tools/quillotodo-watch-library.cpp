@@ -4,10 +4,10 @@
 
 #include "Platform/QtBridge/QtText.h"
 #include "QuilloToDo/Controllers/LibraryController.h"
+#include "QuilloToDo/Controllers/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSettings>
 #include <QUrl>
 
 #include <cstdio>
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QFileInfo bundle(arguments.at(2));
-    QSettings settings(arguments.at(1), QSettings::IniFormat);
+    quillo::UserDefaults settings(arguments.at(1));
     quillo::LibraryController libraries(settings);
     libraries.addLibrary(QUrl::fromLocalFile(bundle.absoluteFilePath()));
     settings.sync();
