@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace quillo::IniCoding {
@@ -111,6 +112,7 @@ void appendText(const QString& text, QByteArray& out) {
 }
 
 QString textOf(const QVariant& value) {
+    if (value.metaType() == QMetaType::fromType<UnreadableValue>()) return value.value<UnreadableValue>().text;
     switch (value.typeId()) {
     case QMetaType::UnknownType: return QStringLiteral("@Invalid()");
     case QMetaType::QByteArray:
@@ -371,29 +373,30 @@ QStringList argumentsOf(const QString& text, qsizetype open) {
 QVariant variantOf(const QString& text) {
     if (!text.startsWith(QLatin1Char('@'))) return text;
     if (text.endsWith(QLatin1Char(')'))) {
-        if (text.startsWith(QLatin1String("@ByteArray("))) return QStringView(text).sliced(11).chopped(1).toLatin1();
         if (text.startsWith(QLatin1String("@String("))) return QStringView(text).sliced(8).chopped(1).toString();
+        if (text == QLatin1String("@Invalid()")) return {};
+        std::optional<QVariant> typed;
         const bool dateTime = text.startsWith(QLatin1String("@DateTime("));
-        if (dateTime || text.startsWith(QLatin1String("@Variant("))) {
+        if (text.startsWith(QLatin1String("@ByteArray("))) {
+            typed = QStringView(text).sliced(11).chopped(1).toLatin1();
+        } else if (dateTime || text.startsWith(QLatin1String("@Variant("))) {
             QByteArray bytes = QStringView(text).sliced(dateTime ? 10 : 9).toLatin1();
             QDataStream stream(&bytes, QIODevice::ReadOnly);
             stream.setVersion(dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
-            QVariant decoded;
-            stream >> decoded;
-            return decoded;
-        }
-        if (text.startsWith(QLatin1String("@Rect("))) {
+            typed.emplace();
+            stream >> *typed;
+        } else if (text.startsWith(QLatin1String("@Rect("))) {
             const QStringList a = argumentsOf(text, 5);
-            if (a.size() == 4) return QRect(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt());
+            if (a.size() == 4) typed = QRect(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt());
         } else if (text.startsWith(QLatin1String("@Size("))) {
             const QStringList a = argumentsOf(text, 5);
-            if (a.size() == 2) return QSize(a[0].toInt(), a[1].toInt());
+            if (a.size() == 2) typed = QSize(a[0].toInt(), a[1].toInt());
         } else if (text.startsWith(QLatin1String("@Point("))) {
             const QStringList a = argumentsOf(text, 6);
-            if (a.size() == 2) return QPoint(a[0].toInt(), a[1].toInt());
-        } else if (text == QLatin1String("@Invalid()")) {
-            return {};
+            if (a.size() == 2) typed = QPoint(a[0].toInt(), a[1].toInt());
         }
+        // What would be written back otherwise was not read whole.
+        if (typed) return textOf(*typed) == text ? *typed : QVariant::fromValue(UnreadableValue{text});
     }
     if (text.startsWith(QLatin1String("@@"))) return text.mid(1);
     return text;
@@ -429,10 +432,11 @@ QString groupOf(QByteArrayView header) {
 QByteArray encode(const QSettings::SettingsMap& values) {
     QMap<QString, QByteArray> sections;  // by name; "" holds the keys without a group
     for (auto entry = values.begin(); entry != values.end(); ++entry) {
+        // A key that starts with "/" (only a damaged file has one) stays whole, as it was read.
         const qsizetype slash = entry.key().indexOf(QLatin1Char('/'));
-        const QString section = slash < 0 ? QString() : entry.key().left(slash);
+        const QString section = slash <= 0 ? QString() : entry.key().left(slash);
         QByteArray& lines = sections[section];
-        appendKey(slash < 0 ? QStringView(entry.key()) : QStringView(entry.key()).sliced(slash + 1), lines);
+        appendKey(slash <= 0 ? QStringView(entry.key()) : QStringView(entry.key()).sliced(slash + 1), lines);
         lines += '=';
         appendValue(entry.value(), lines);
         lines += '\n';
@@ -445,7 +449,7 @@ QByteArray encode(const QSettings::SettingsMap& values) {
         if (name.isEmpty()) {
             text += "[General]";
         } else if (name.compare("general", Qt::CaseInsensitive) == 0) {
-            text += "[%General]";  // a group named so, not the keys without a group
+            text += "[%" + name + ']';  // a group named so, not the keys without a group
         } else {
             text += '[' + name + ']';
         }

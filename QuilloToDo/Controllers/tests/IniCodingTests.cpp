@@ -116,10 +116,37 @@ TEST_F(IniCodingTest, ReadsFilesWrittenByHandAsQtDoes) {
         "dup=first\ndup=second\n[s]\ndup=in s\n[s]\nmore=again\n",
         "[%General]\nx=1\n[general]\ny=2\n[no close\nz=3\n[a%2Fb%U00FC]\nk%41=v\n",
         "garbage line\nkey=\n[s]\n\n\n  \nin=s\n",
-        "bytes=@ByteArray(\\xff\\0x)\nstr=@String(a\\0b)\nbad=@Variant(\\0\\0\\0\\x7f)\nrect=@Rect(1 2)\ninv=@Invalid()\n",
+        "bytes=@ByteArray(\\xff\\0x)\nstr=@String(a\\0b)\nrect=@Rect(1 2)\ninv=@Invalid()\n",
         "at=@@x\nlist=@@a, @b\nplainlist=@@a, b\nodd=@Unknown(1)\nutf8=Caf\xc3\xa9 \xe9\n",
     };
     for (const QByteArray& text : texts) {
         EXPECT_EQ(quillo::IniCoding::decode(text), readByQt(text)) << text.constData();
     }
+}
+
+// Qt reads them as whatever it makes of them and its next save writes that instead.
+TEST_F(IniCodingTest, ATypedValueThatDoesNotReadWholeIsWrittenBackAsItStands) {
+    const QByteArray map = writtenByQt({{"v", QVariantMap{{"/a/Cut.fcpbundle", QByteArray("QTBM")}}}});
+    QByteArray editedPath = map;
+    editedPath.replace("\\0u\\0t", "\\0u\\0t\\0s");  // the path's length no longer fits
+    ASSERT_NE(editedPath, map);
+    const std::vector<QByteArray> texts{
+        editedPath,
+        "[General]\nv=@Variant(\\0\\0\\0\\b\\0\\0\\0\\x2\\0\\0\\0\\x4\\0/\\0\\x62\\0\\0\\0\\f\\0\\0\\0\\x2zz)\n",  // one of two entries
+        "[General]\nv=@Variant(\\0\\0\\0\\x7f)\n",  // a type unknown here
+        "[General]\nv=@Rect(1 2 x 4)\n",
+        "[General]\nv=@ByteArray(\\xf600)\n",  // more than a byte
+        "[General]\nv=x, @Variant(\\0\\0\\0\\x7f)\n",
+    };
+    for (const QByteArray& text : texts) {
+        SCOPED_TRACE(text.constData());
+        const QSettings::SettingsMap read = quillo::IniCoding::decode(text);
+        const QVariant value = read.value("v");
+        const bool unreadable =
+            value.metaType() == QMetaType::fromType<quillo::IniCoding::UnreadableValue>() ||
+            value.toList().value(1).metaType() == QMetaType::fromType<quillo::IniCoding::UnreadableValue>();
+        EXPECT_TRUE(unreadable);
+        EXPECT_EQ(quillo::IniCoding::encode(read).toStdString(), text.toStdString());
+    }
+    EXPECT_EQ(quillo::IniCoding::decode(map).value("v").typeId(), QMetaType::QVariantMap);
 }
