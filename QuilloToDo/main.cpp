@@ -10,6 +10,7 @@
 // hides it; Quit (Ctrl+Q) ends the program.
 #include "QuilloToDo/App/LaunchHandover.h"
 #include "QuilloToDo/App/QuilloToDoApp.h"
+#include "QuilloToDo/Controllers/UserDefaults.h"
 #include "QuilloToDo/Views/Shell/DarkColorScheme.h"
 #include "QuilloToDo/Views/Shell/MainWindow.h"
 #include "QuilloToDo/Views/Shell/RefreshRoutine.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     // The program serves the extension's panel with its window closed, until the user quits.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QSettings defaults(settingsFolder + QStringLiteral("/QuilloToDo.conf"), QSettings::IniFormat);
+    quillo::UserDefaults defaults(settingsFolder + QStringLiteral("/QuilloToDo.conf"));
     quillo::QuilloToDoApp quillo(defaults);
     QObject::connect(&handover, &quillo::LaunchHandover::showRequested, &quillo,
                      [&quillo] { quillo.showMainWindow(); });

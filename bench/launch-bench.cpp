@@ -14,6 +14,7 @@
 #include "QuilloToDo/App/QuilloToDoApp.h"
 #include "QuilloToDo/Controllers/IndexController.h"
 #include "QuilloToDo/Controllers/LibraryController.h"
+#include "QuilloToDo/Controllers/UserDefaults.h"
 #include "QuilloToDo/Views/Content/ContentPane.h"
 #include "QuilloToDo/Views/List/TodoListView.h"
 #include "QuilloToDo/Views/Shell/DarkColorScheme.h"
@@ -27,7 +28,7 @@
 
 #include <QApplication>
 #include <QListView>
-#include <QSettings>
+#include <QFile>
 #include <QTimer>
 
 #include <spawn.h>
@@ -70,7 +71,7 @@ int launch(int argc, char** argv, std::int64_t spawnedAt, const char* settingsPa
     QApplication::setApplicationName(QStringLiteral("QuilloToDo"));
     QApplication::setDesktopFileName(QStringLiteral("quillotodo"));
     quillo::applyDarkColorScheme(application);
-    QSettings defaults(settingsPath, QSettings::IniFormat);
+    quillo::UserDefaults defaults(QFile::decodeName(settingsPath));
     // No announcement: the launch waits for no daemon either way.
     quillo::QuilloToDoApp quillo(defaults, {.announcement = quillo::TodoIPCServer::Announcement::none});
     quillo::MainWindow& window = quillo.showMainWindow();

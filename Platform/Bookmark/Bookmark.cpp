@@ -1,6 +1,5 @@
 #include "Platform/Bookmark/Bookmark.h"
 
-#include <QFile>
 #include <QtEndian>
 
 #include <sys/stat.h>
@@ -23,9 +22,9 @@ struct FileIdentity {
     std::uint64_t inode = 0;
 };
 
-std::optional<FileIdentity> identity(const QByteArray& encodedPath) {
+std::optional<FileIdentity> identity(const char* path) {
     struct stat status {};
-    if (::stat(encodedPath.constData(), &status) != 0) return std::nullopt;
+    if (::stat(path, &status) != 0) return std::nullopt;
     return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
@@ -43,10 +42,10 @@ T read(const QByteArray& data, qsizetype offset) {
 
 }  // namespace
 
-std::optional<QByteArray> create(const QString& absolutePath) {
-    const QByteArray path = QFile::encodeName(absolutePath);
-    if (!path.startsWith('/')) return std::nullopt;
-    const auto file = identity(path);
+std::optional<QByteArray> create(const std::filesystem::path& absolutePath) {
+    const QByteArray path = QByteArray::fromStdString(absolutePath.native());
+    if (!path.startsWith('/') || path.contains('\0')) return std::nullopt;
+    const auto file = identity(path.constData());
     if (!file) return std::nullopt;
     QByteArray data;
     data.reserve(kHeaderSize + path.size());
@@ -72,17 +71,16 @@ std::optional<Resolved> resolve(const QByteArray& data) {
     // An absolute path without NUL bytes, which the system could not take.
     if (!path.startsWith('/') || path.contains('\0')) return std::nullopt;
 
-    const auto now = identity(path);
+    const auto now = identity(path.constData());
     if (!now) return std::nullopt;
     const FileIdentity then{read<std::uint64_t>(data, 6), read<std::uint64_t>(data, 14)};
-    return Resolved{QFile::decodeName(path), now->device != then.device || now->inode != then.inode};
+    return Resolved{path.toStdString(), now->device != then.device || now->inode != then.inode};
 }
 
-bool startAccessing(const QString& path) {
-    const QByteArray encoded = QFile::encodeName(path);
+bool startAccessing(const std::filesystem::path& path) {
     struct stat status {};
-    if (::stat(encoded.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
-    return ::access(encoded.constData(), R_OK | X_OK) == 0;
+    if (::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+    return ::access(path.c_str(), R_OK | X_OK) == 0;
 }
 
 }  // namespace platform::Bookmark

@@ -28,4 +28,15 @@ std::filesystem::path toPath(const QString& path) {
     return std::filesystem::path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
+QUrl toFileURL(const std::filesystem::path& path) {
+    if (!path.is_absolute()) return QUrl::fromLocalFile(toQString(path));
+    const QByteArray bytes = QByteArray::fromStdString(path.native());
+    // What QUrl keeps unencoded in a path: with it the URL of a UTF-8 path is QUrl::fromLocalFile's.
+    return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/!$&'()*+,;=:@[]"));
+}
+
+std::filesystem::path toPath(const QUrl& fileURL) {
+    return QByteArray::fromPercentEncoding(fileURL.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
+
 }  // namespace platform

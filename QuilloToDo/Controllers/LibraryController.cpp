@@ -1,6 +1,5 @@
 #include "QuilloToDo/Controllers/LibraryController.h"
 
-#include "QuilloToDo/Controllers/StoredValues.h"
 #include "Platform/Automation/LibraryBundlePath.h"
 #include "Platform/Bookmark/Bookmark.h"
 #include "Platform/QtBridge/QtText.h"
@@ -14,8 +13,12 @@ namespace quillo {
 
 namespace {
 
-// The key of a bundle's bookmark: its path without a trailing slash.
-QString storedKey(const QUrl& url) { return platform::LibraryBundlePath::withoutTrailingSlashes(url.toLocalFile()); }
+// The key of a bundle's bookmark: its path's bytes without trailing slashes.
+QByteArray storedKey(const QUrl& url) {
+    QByteArray path = QByteArray::fromStdString(platform::toPath(url).native());
+    while (path.size() > 1 && path.endsWith('/')) path.chop(1);
+    return path;
+}
 
 struct Detection {
     QList<QUrl> libraries;
@@ -25,12 +28,18 @@ struct Detection {
 }  // namespace
 
 LibraryController::LibraryController(QSettings& settings, platform::FinalCutProAutomation automation, QObject* parent)
-    : QObject(parent), settings_(settings), automation_(std::move(automation)) {
+    : QObject(parent),
+      settings_(settings),
+      bookmarks_(settings, QLatin1String(kBookmarksKey)),
+      automation_(std::move(automation)) {
     restoreBookmarkedLibraries();
 }
 
 void LibraryController::addLibrary(const QUrl& url) {
-    if (watch(url)) settings_.setValue(QLatin1String(kLastAddedKey), storedKey(url));
+    if (watch(url)) {
+        settings_.setValue(QLatin1String(kLastAddedKey),
+                           platform::LibraryBundlePath::withoutTrailingSlashes(url.toLocalFile()));
+    }
 }
 
 QString LibraryController::lastAddedLibraryPath() const {
@@ -42,6 +51,7 @@ bool LibraryController::watch(const QUrl& url) {
     if (libraryWithURL(url)) return false;
     auto* library = new WatchedLibrary(url, this);
     libraries_.append(library);
+    librariesByURL_.insert(url, library);
     emit watchedLibrariesChanged();
     if (saveBookmark(url)) storedKeys_[library].insert(storedKey(url));
     return true;
@@ -50,12 +60,11 @@ bool LibraryController::watch(const QUrl& url) {
 void LibraryController::removeLibrary(qsizetype index) {
     if (index < 0 || index >= libraries_.size()) return;
     WatchedLibrary* library = libraries_[index];
-    QSet<QString> keys = storedKeys_.take(library);
+    QSet<QByteArray> keys = storedKeys_.take(library);
     keys.insert(storedKey(library->url()));
-    auto bookmarks = storedBookmarks();
-    for (const auto& key : keys) bookmarks.remove(key);
-    storeBookmarks(bookmarks);
+    for (const auto& key : keys) bookmarks_.remove(key);
     libraries_.removeAt(index);
+    librariesByURL_.remove(library->url());
     emit watchedLibrariesChanged();
     library->deleteLater();  // views may still hold it until they have heard of the change
 }
@@ -73,10 +82,13 @@ void LibraryController::updateLiveURL(const QString& name, const QUrl& url) {
     if (first == libraries_.cend()) return;
     // Another library of that name watched at that path is the one open there: moving this one onto
     // it would scan one bundle twice and show each of its to-dos twice.
-    const QString path = storedKey(url);
+    const QByteArray path = storedKey(url);
     for (const auto* library : libraries_) {
         if (library != *first && storedKey(library->url()) == path) return;
     }
+    if ((*first)->url() == url) return;
+    librariesByURL_.remove((*first)->url());
+    librariesByURL_.insert(url, *first);
     (*first)->setURL(url);
 }
 
@@ -84,8 +96,8 @@ std::vector<ScannedLibrarySource> LibraryController::librarySources() const {
     std::vector<ScannedLibrarySource> sources;
     sources.reserve(static_cast<std::size_t>(libraries_.size()));
     for (const auto* library : libraries_) {
-        sources.push_back({platform::toPath(library->url().toLocalFile()), platform::toStdString(library->name()),
-                           library->id().uuidString()});
+        sources.push_back(
+            {platform::toPath(library->url()), platform::toStdString(library->name()), library->id().uuidString()});
     }
     return sources;
 }
@@ -109,45 +121,26 @@ QFuture<QList<QUrl>> LibraryController::detectOpenFCPLibraries() {
 }
 
 void LibraryController::restoreBookmarkedLibraries() {
-    const auto bookmarks = storedBookmarks();
-    for (auto entry = bookmarks.begin(); entry != bookmarks.end(); ++entry) {
-        const auto resolved = platform::Bookmark::resolve(entry.value());
+    bookmarks_.moveEarlierMap();
+    for (const auto& [path, bookmark] : bookmarks_.read()) {
+        const auto resolved = platform::Bookmark::resolve(bookmark);
         if (!resolved || !platform::Bookmark::startAccessing(resolved->path)) continue;
-        const QUrl url = QUrl::fromLocalFile(resolved->path);
+        const QUrl url = platform::toFileURL(resolved->path);
         watch(url);
         WatchedLibrary* library = libraryWithURL(url);
-        if (!library || entry.key() == storedKey(url)) continue;
+        if (!library || path == storedKey(url)) continue;
         // The bundle is stored under its new path now; the old entry would bring it back after a
         // removal.
-        if (storedKeys_.value(library).contains(storedKey(url))) {
-            auto current = storedBookmarks();
-            current.remove(entry.key());
-            storeBookmarks(current);
-        }
+        if (storedKeys_.value(library).contains(storedKey(url))) bookmarks_.remove(path);
     }
 }
 
-WatchedLibrary* LibraryController::libraryWithURL(const QUrl& url) const {
-    for (auto* library : libraries_) {
-        if (library->url() == url) return library;
-    }
-    return nullptr;
-}
-
-QMap<QString, QByteArray> LibraryController::storedBookmarks() const {
-    return StoredValues::readDataMap(settings_, kBookmarksKey).value_or(QMap<QString, QByteArray>{});
-}
-
-void LibraryController::storeBookmarks(const QMap<QString, QByteArray>& bookmarks) {
-    StoredValues::writeDataMap(settings_, kBookmarksKey, bookmarks);
-}
+WatchedLibrary* LibraryController::libraryWithURL(const QUrl& url) const { return librariesByURL_.value(url); }
 
 bool LibraryController::saveBookmark(const QUrl& url) {
-    const auto data = platform::Bookmark::create(url.toLocalFile());
+    const auto data = platform::Bookmark::create(platform::toPath(url));
     if (!data) return false;
-    auto bookmarks = storedBookmarks();
-    bookmarks.insert(storedKey(url), *data);
-    storeBookmarks(bookmarks);
+    bookmarks_.store(storedKey(url), *data);
     return true;
 }
 

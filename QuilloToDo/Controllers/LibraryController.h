@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuilloToDo/Controllers/StoredBookmarks.h"
 #include "QuilloToDo/Controllers/WatchedLibrary.h"
 #include "QuilloToDoKit/QuilloToDoScan/ScannedLibrarySource.h"
 #include "Platform/Automation/FinalCutProAutomation.h"
@@ -8,7 +9,6 @@
 #include <QFuture>
 #include <QHash>
 #include <QList>
-#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -21,11 +21,12 @@ class QSettings;
 
 namespace quillo {
 
-// The library bundles the user watches, kept across launches as bookmarks in the user defaults: a
-// map from each bundle's path to its bookmark under `kBookmarksKey`. Restores them when constructed.
+// The library bundles the user watches, kept across launches as bookmarks in the user defaults, one
+// for each bundle's path under `kBookmarksKey` (StoredBookmarks). Restores them when constructed.
 // Never reads a library itself. Main thread only.
 //
-// URLs are compared whole: "/a/Cut.fcpbundle" and "/a/Cut.fcpbundle/" are two libraries.
+// URLs are compared whole: "/a/Cut.fcpbundle" and "/a/Cut.fcpbundle/" are two libraries. A path
+// need not be UTF-8: URLs carry its bytes (platform::toFileURL()).
 class LibraryController : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<quillo::WatchedLibrary*> watchedLibraries READ watchedLibraries NOTIFY watchedLibrariesChanged)
@@ -37,8 +38,8 @@ public:
     // The path of the library added last (restoring adds none), kept when it is removed.
     static constexpr const char* kLastAddedKey = "QuilloToDo.LastAddedLibrary";
 
-    // Restores the stored libraries in the order of their paths. An entry whose bookmark no longer
-    // resolves, or whose bundle cannot be read, is skipped and kept.
+    // Restores the stored libraries in the order of their paths. An entry that cannot be read, whose
+    // bookmark no longer resolves, or whose bundle cannot be read, is skipped and kept.
     explicit LibraryController(QSettings& settings,
                                platform::FinalCutProAutomation automation = platform::FinalCutProAutomation(),
                                QObject* parent = nullptr);
@@ -82,16 +83,17 @@ private:
     // addLibrary() without remembering the library as added last; true when it is watched now.
     bool watch(const QUrl& url);
     WatchedLibrary* libraryWithURL(const QUrl& url) const;
-    QMap<QString, QByteArray> storedBookmarks() const;
-    void storeBookmarks(const QMap<QString, QByteArray>& bookmarks);
     bool saveBookmark(const QUrl& url);
     void setLastLibraryDetectionError(const std::optional<QString>& error);
 
     QSettings& settings_;
+    StoredBookmarks bookmarks_;
     platform::FinalCutProAutomation automation_;
     QList<WatchedLibrary*> libraries_;
-    // Every stored key that brings a library back; removing the library deletes them all.
-    QHash<const WatchedLibrary*, QSet<QString>> storedKeys_;
+    // The same libraries by URL, which no two share: restoring many finds each at once.
+    QHash<QUrl, WatchedLibrary*> librariesByURL_;
+    // Every stored path that brings a library back; removing the library deletes them all.
+    QHash<const WatchedLibrary*, QSet<QByteArray>> storedKeys_;
     std::optional<QString> lastLibraryDetectionError_;
     quint64 newestDetection_ = 0;
 };

@@ -24,22 +24,4 @@ std::optional<QStringList> readTextList(const QSettings& settings, const QString
     return texts;
 }
 
-void writeDataMap(QSettings& settings, const QString& key, const QMap<QString, QByteArray>& map) {
-    QVariantMap values;
-    for (auto entry = map.begin(); entry != map.end(); ++entry) values.insert(entry.key(), entry.value());
-    settings.setValue(key, values);
-}
-
-std::optional<QMap<QString, QByteArray>> readDataMap(const QSettings& settings, const QString& key) {
-    const QVariant value = settings.value(key);
-    if (value.typeId() != QMetaType::QVariantMap) return std::nullopt;
-    const QVariantMap values = value.toMap();
-    QMap<QString, QByteArray> map;
-    for (auto entry = values.begin(); entry != values.end(); ++entry) {
-        if (entry.value().typeId() != QMetaType::QByteArray) return std::nullopt;
-        map.insert(entry.key(), entry.value().toByteArray());
-    }
-    return map;
-}
-
 }  // namespace quillo::StoredValues

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QByteArray>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -17,9 +15,5 @@ namespace quillo::StoredValues {
 void writeTextList(QSettings& settings, const QString& key, const QStringList& texts);
 // Nothing when the key is missing or holds anything but a list of texts.
 std::optional<QStringList> readTextList(const QSettings& settings, const QString& key);
-
-void writeDataMap(QSettings& settings, const QString& key, const QMap<QString, QByteArray>& map);
-// Nothing when the key is missing or holds anything but a map from text to bytes.
-std::optional<QMap<QString, QByteArray>> readDataMap(const QSettings& settings, const QString& key);
 
 }  // namespace quillo::StoredValues

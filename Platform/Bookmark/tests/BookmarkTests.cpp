@@ -2,8 +2,6 @@
 
 #include "testing/TemporaryDirectory.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,23 +10,24 @@
 namespace fs = std::filesystem;
 using quillo::testing::TemporaryDirectory;
 
-namespace {
-
-QString qPath(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.native())); }
-
-}  // namespace
-
 TEST(Bookmark, ResolvesToThePathItWasMadeForWhileItExists) {
     TemporaryDirectory dir;
-    const fs::path bundle = dir.path() / "Über Cut ✂.fcpbundle";
-    fs::create_directory(bundle);
+    // A name that is not UTF-8 is the file system's as much as any other.
+    for (const char* name : {"Über Cut ✂.fcpbundle", "Caf\xe9.fcpbundle"}) {
+        const fs::path other = dir.path() / name;
+        fs::create_directory(other);
+        const auto data = platform::Bookmark::create(other);
+        ASSERT_TRUE(data);
+        const auto resolved = platform::Bookmark::resolve(*data);
+        ASSERT_TRUE(resolved);
+        EXPECT_EQ(resolved->path, other);
+        EXPECT_FALSE(resolved->isStale);
+        EXPECT_TRUE(platform::Bookmark::startAccessing(resolved->path));
+    }
 
-    const auto data = platform::Bookmark::create(qPath(bundle));
+    const fs::path bundle = dir.path() / "Über Cut ✂.fcpbundle";
+    const auto data = platform::Bookmark::create(bundle);
     ASSERT_TRUE(data);
-    const auto resolved = platform::Bookmark::resolve(*data);
-    ASSERT_TRUE(resolved);
-    EXPECT_EQ(resolved->path, qPath(bundle));
-    EXPECT_FALSE(resolved->isStale);
 
     // Another folder under the same path still resolves, marked stale; a vanished one does not.
     fs::rename(bundle, dir.path() / "Elsewhere.fcpbundle");
@@ -39,13 +38,13 @@ TEST(Bookmark, ResolvesToThePathItWasMadeForWhileItExists) {
     fs::remove(bundle);
     EXPECT_FALSE(platform::Bookmark::resolve(*data));
 
-    EXPECT_FALSE(platform::Bookmark::create(qPath(bundle)));
+    EXPECT_FALSE(platform::Bookmark::create(bundle));
     EXPECT_FALSE(platform::Bookmark::create("relative/Cut.fcpbundle"));
 }
 
 TEST(Bookmark, MalformedBlobsResolveToNothing) {
     TemporaryDirectory dir;
-    const auto data = *platform::Bookmark::create(qPath(dir.path()));
+    const auto data = *platform::Bookmark::create(dir.path());
     ASSERT_TRUE(platform::Bookmark::resolve(data));
 
     EXPECT_FALSE(platform::Bookmark::resolve(QByteArray()));
@@ -68,9 +67,9 @@ TEST(Bookmark, MalformedBlobsResolveToNothing) {
 
 TEST(Bookmark, AccessNeedsAReadableDirectory) {
     TemporaryDirectory dir;
-    EXPECT_TRUE(platform::Bookmark::startAccessing(qPath(dir.path())));
+    EXPECT_TRUE(platform::Bookmark::startAccessing(dir.path()));
     const fs::path file = dir.path() / "CurrentVersion.fcpevent";
     std::ofstream(file) << "x";
-    EXPECT_FALSE(platform::Bookmark::startAccessing(qPath(file)));
-    EXPECT_FALSE(platform::Bookmark::startAccessing(qPath(dir.path() / "missing")));
+    EXPECT_FALSE(platform::Bookmark::startAccessing(file));
+    EXPECT_FALSE(platform::Bookmark::startAccessing(dir.path() / "missing"));
 }

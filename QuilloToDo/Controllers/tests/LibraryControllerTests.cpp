@@ -2,60 +2,23 @@
 #include "QuilloToDo/Controllers/PostlabLibraryLocator.h"
 
 #include "AwaitFuture.h"
+#include "LibraryControllerFixture.h"
 #include "Platform/Bookmark/Bookmark.h"
 #include "Platform/Foundation/UUID.h"
 #include "testing/FinalCutProProcess.h"
-#include "testing/LibraryBuilder.h"
 
-#include <QFile>
-#include <QSettings>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 
 namespace fs = std::filesystem;
 using namespace quillo;
+using quillo::test::LibraryControllerTest;
+using quillo::test::qPath;
+using quillo::test::urlOf;
 using quillo::testing::FinalCutProProcess;
-using quillo::testing::LibraryBuilder;
-using quillo::testing::TemporaryDirectory;
-
-namespace {
-
-QString qPath(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.native())); }
-QUrl urlOf(const fs::path& path) { return QUrl::fromLocalFile(qPath(path)); }
-
-class LibraryControllerTest : public ::testing::Test {
-protected:
-    std::unique_ptr<QSettings> openSettings() const {
-        return std::make_unique<QSettings>(qPath(dir_.path() / "QuilloToDo.conf"), QSettings::IniFormat);
-    }
-    // A library bundle with one event, written by the fixture builder under dir/<folder>.
-    fs::path bundle(const std::string& folder, const std::string& name) {
-        fs::create_directories(dir_.path() / folder);
-        LibraryBuilder library(dir_.path() / folder, name);
-        library.event("Day 1");
-        return library.finish();
-    }
-    QStringList storedPaths() const {
-        const QVariant value = openSettings()->value(LibraryController::kBookmarksKey);
-        return value.toMap().keys();
-    }
-    // The URLs a controller on the same settings file restores: the next launch.
-    QList<QUrl> restoredURLs() const {
-        auto settings = openSettings();
-        const LibraryController restarted(*settings);
-        QList<QUrl> urls;
-        for (const auto* library : restarted.watchedLibraries()) urls.append(library->url());
-        return urls;
-    }
-
-    TemporaryDirectory dir_;
-};
-
-}  // namespace
 
 TEST_F(LibraryControllerTest, WatchesEachBundleURLOnceAndKeepsItsBookmark) {
     const fs::path spot = bundle("a", "Spot");
@@ -68,7 +31,7 @@ TEST_F(LibraryControllerTest, WatchesEachBundleURLOnceAndKeepsItsBookmark) {
     controller.addLibrary(urlOf(dir_.path() / "Upper.FCPBUNDLE"));
     controller.addLibrary(urlOf(dir_.path() / "a"));
     EXPECT_TRUE(controller.watchedLibraries().isEmpty());
-    EXPECT_FALSE(openSettings()->contains(LibraryController::kBookmarksKey));
+    EXPECT_TRUE(storedPaths().isEmpty());
 
     controller.addLibrary(urlOf(spot));
     controller.addLibrary(urlOf(spot));
@@ -184,7 +147,7 @@ TEST_F(LibraryControllerTest, ABookmarkThatResolvesElsewhereIsStoredUnderItsNewP
     const fs::path moved = bundle("new", "Spot");
     const QString oldPath = qPath(dir_.path() / "old/Spot.fcpbundle");
     openSettings()->setValue(LibraryController::kBookmarksKey,
-                             QVariantMap{{oldPath, *platform::Bookmark::create(qPath(moved))}});
+                             QVariantMap{{oldPath, *platform::Bookmark::create(moved)}});
 
     {
         auto settings = openSettings();
@@ -196,20 +159,6 @@ TEST_F(LibraryControllerTest, ABookmarkThatResolvesElsewhereIsStoredUnderItsNewP
     }
     EXPECT_TRUE(storedPaths().isEmpty());
     EXPECT_TRUE(restoredURLs().isEmpty());
-}
-
-TEST_F(LibraryControllerTest, StoredValuesOfAnotherShapeReadAsNoLibraries) {
-    const fs::path spot = bundle("a", "Spot");
-    const std::vector<QVariant> wrong{QString("/a/Spot.fcpbundle"), QVariantList{QString("x")},
-                                      QVariantMap{{qPath(spot), QString("not data")}}, 7};
-    for (const auto& value : wrong) {
-        openSettings()->setValue(LibraryController::kBookmarksKey, value);
-        auto settings = openSettings();
-        LibraryController controller(*settings);
-        EXPECT_TRUE(controller.watchedLibraries().isEmpty()) << value.typeName();
-        controller.addLibrary(urlOf(spot));  // replaced by a proper map
-        EXPECT_EQ(restoredURLs(), QList<QUrl>{urlOf(spot)});
-    }
 }
 
 TEST_F(LibraryControllerTest, MarkLoadedSetsTheFirstLibraryOfTheURL) {

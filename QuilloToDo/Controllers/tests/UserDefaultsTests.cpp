@@ -1,21 +1,45 @@
 #include "QuilloToDo/Controllers/UserDefaults.h"
 
+#include "Platform/SystemLog/SystemLog.h"
+#include "testing/SmallFileSystem.h"
 #include "testing/TemporaryDirectory.h"
+#include "testing/ToolRun.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
-#include <QSettings>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using quillo::UserDefaults;
+using quillo::testing::SmallFileSystem;
+
+namespace {
+
+QString qPath(const std::filesystem::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.native())); }
+
+// The file as another process reads it.
+std::string readByAnotherProcess(const std::filesystem::path& path) {
+    return quillo::testing::runCommand("cat " + quillo::testing::shellQuoted(path)).output;
+}
+
+// The save the event loop runs after a change.
+void runPendingSave(UserDefaults& defaults) { QCoreApplication::sendPostedEvents(&defaults, QEvent::UpdateRequest); }
+
+}  // namespace
 
 TEST(UserDefaults, OneINIFileUnderTheUsersConfigurationFolder) {
     quillo::testing::TemporaryDirectory dir;
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-    const QString config = QFile::decodeName(QByteArray::fromStdString(dir.path().native()));
+    const QString config = qPath(dir.path());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
     const QString path = quillo::userDefaultsPath();
     {
-        auto settings = quillo::openUserDefaults();
-        settings->setValue("QuilloToDo.ListGrouping", "event");
+        UserDefaults settings;
+        settings.setValue("QuilloToDo.ListGrouping", "event");
     }
     if (saved.isNull()) {
         qunsetenv("XDG_CONFIG_HOME");
@@ -24,7 +48,56 @@ TEST(UserDefaults, OneINIFileUnderTheUsersConfigurationFolder) {
     }
 
     EXPECT_EQ(path, config + "/QuilloToDo/QuilloToDo.conf");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().contains("QuilloToDo.ListGrouping=event"));
+    const QSettings reread(path, QSettings::IniFormat);
+    EXPECT_EQ(reread.value("QuilloToDo.ListGrouping"), "event");
+}
+
+// QSettings::IniFormat leaves an empty file here and reports no error: the next launch starts afresh.
+TEST(UserDefaults, ASaveThatDoesNotFitLeavesTheFileAsItWasSaysSoOnceAndLandsLater) {
+    struct Disk {
+        SmallFileSystem::Kind kind;
+        std::uintmax_t leftFree;  // 0: not even the lock file QSettings writes first fits
+    };
+    for (const Disk disk : {Disk{SmallFileSystem::Kind::ext4, 1024}, Disk{SmallFileSystem::Kind::tmpfs, 4096},
+                            Disk{SmallFileSystem::Kind::tmpfs, 0}}) {
+        SCOPED_TRACE(disk.kind == SmallFileSystem::Kind::ext4 ? "ext4" : "tmpfs");
+        SCOPED_TRACE(disk.leftFree);
+        SmallFileSystem fileSystem(disk.kind, 4 << 20);
+        if (!fileSystem.isMounted()) GTEST_SKIP() << fileSystem.error();
+        const std::filesystem::path file = fileSystem.path() / "QuilloToDo.conf";
+        {
+            UserDefaults defaults(qPath(file));
+            defaults.setValue("QuilloToDo.ListGrouping", "event");
+            defaults.setValue("QuilloToDo.ExcludedTimelineIDs", QVariantList{"a", "b"});
+        }
+        const std::string before = readByAnotherProcess(file);
+        ASSERT_NE(before.find("QuilloToDo.ListGrouping=event"), std::string::npos);
+        fileSystem.fill(disk.leftFree);
+        const QString expanded(8192, QLatin1Char('x'));
+        ASSERT_LT(fileSystem.freeBytes(), static_cast<std::uintmax_t>(expanded.size()));
+
+        std::vector<std::string> logged;
+        const platform::systemlog::Capture capture([&](std::string_view line) { logged.emplace_back(line); });
+        {
+            UserDefaults defaults(qPath(file));
+            defaults.setValue("QuilloToDo.ExpandedEvents", expanded);
+            runPendingSave(defaults);
+            EXPECT_EQ(defaults.status(), QSettings::AccessError);
+            defaults.setValue("windowGlassDarkness", 0.25);
+            runPendingSave(defaults);
+            EXPECT_EQ(readByAnotherProcess(file), before);
+            ASSERT_EQ(logged.size(), 1U);
+            EXPECT_NE(logged[0].find("Could not save the settings to " + file.string()), std::string::npos);
+            const std::string why = disk.leftFree > 0 ? "No space left on device" : "lock file could not be written";
+            EXPECT_NE(logged[0].find(why), std::string::npos);
+            EXPECT_EQ(defaults.value("QuilloToDo.ExpandedEvents"), expanded);  // kept for the next save
+
+            fileSystem.release();
+        }
+        EXPECT_EQ(logged.size(), 1U);
+        const QSettings reread(qPath(file), QSettings::IniFormat);
+        EXPECT_EQ(reread.value("QuilloToDo.ListGrouping"), "event");
+        EXPECT_EQ(reread.value("QuilloToDo.ExpandedEvents"), expanded);
+        EXPECT_EQ(reread.value("windowGlassDarkness"), "0.25");
+    }
 }
