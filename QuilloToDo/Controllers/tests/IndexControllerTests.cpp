@@ -1,6 +1,7 @@
 #include "QuilloToDo/Controllers/IndexController.h"
 
 #include "AwaitFuture.h"
+#include "testing/LeaseGate.h"
 #include "testing/LibraryBuilder.h"
 
 #include <QPromise>
@@ -8,17 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 namespace fs = std::filesystem;
 using namespace quillo;
+using quillo::testing::LeaseGate;
 using quillo::testing::LibraryBuilder;
 using quillo::testing::MarkerType;
 using quillo::testing::TemporaryDirectory;
@@ -58,36 +55,6 @@ std::shared_ptr<std::vector<std::string>> recordChanges(IndexController& index) 
                      [changes] { changes->push_back("date"); });
     return changes;
 }
-
-// A named pipe where an event database should be: reading the library stops at it until release()
-// lets it through; from then on the event is a file that is not a database.
-class Gate {
-public:
-    explicit Gate(fs::path path) : path_(std::move(path)) {
-        fs::create_directories(path_.parent_path());
-        EXPECT_EQ(::mkfifo(path_.c_str(), 0600), 0);
-    }
-    ~Gate() { release(); }
-
-    void release() {
-        if (released_) return;
-        released_ = true;
-        // Opening the writing end succeeds once a reader waits on the other.
-        int writer = -1;
-        for (int attempt = 0; attempt < 6000 && writer < 0; ++attempt) {
-            writer = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
-            if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_GE(writer, 0) << "nothing read the gated library";
-        fs::remove(path_);
-        std::ofstream(path_) << "This is not an SQLite database.\n";
-        ::close(writer);
-    }
-
-private:
-    fs::path path_;
-    bool released_ = false;
-};
 
 }  // namespace
 
@@ -144,7 +111,7 @@ TEST(IndexController, RefreshesWithoutReadableLibraries) {
 TEST(IndexController, AnOlderRefreshThatEndsLaterPublishesNothing) {
     TemporaryDirectory dir;
     const ScannedLibrarySource slow = library(dir.path(), "Slow");
-    Gate gate(slow.url / "Stuck/CurrentVersion.fcpevent");
+    LeaseGate gate(slow.url / "Day 1/CurrentVersion.fcpevent");
     const ScannedLibrarySource kept = library(dir.path(), "Kept");
     IndexController index;
 
