@@ -173,3 +173,51 @@ TEST(IndexController, AHeldRefreshPublishesOnlyOnceLetThroughAndNothingOnceSuper
               (std::vector<std::string>{"Early cut 0", "Early cut 1", "Later cut 0"}));
     EXPECT_FALSE(index.isRefreshing());
 }
+
+// A library whose reading stops answering (its event database's open() waits in the kernel, as on a
+// share that hangs) holds up neither the other libraries nor the refresh: once it has gone the stall
+// limit without progress it keeps what the refresh before read of it, and its one stuck read is
+// neither repeated by later refreshes nor waited for by the controller's end.
+TEST(IndexController, ALibraryThatDoesNotAnswerKeepsWhatItHadWithoutHoldingUpTheRefresh) {
+    TemporaryDirectory dir;
+    const ScannedLibrarySource hung = library(dir.path(), "Hung");
+    const ScannedLibrarySource good = library(dir.path(), "Good", 3);
+    const std::vector<ScannedLibrarySource> sources{hung, good};
+    const fs::path database = hung.url / "Day 1/CurrentVersion.fcpevent";
+    IndexController index(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(test::awaitFuture(index.refresh(sources)));
+    const TodoItems before = index.items();
+    ASSERT_EQ(before.size(), 10U);
+    EXPECT_TRUE(index.librariesNotAnswering().empty());
+
+    {
+        LeaseGate gate(database);
+        ASSERT_TRUE(test::awaitFuture(index.refresh(sources)));
+        EXPECT_TRUE(gate.awaitOpenAttempt(std::chrono::milliseconds(0)));
+        EXPECT_EQ(index.librariesNotAnswering(), std::set<std::string>{hung.bookmarkID});
+        EXPECT_EQ(index.items(), before);
+        EXPECT_EQ(timelineNames(index.structure()).size(), 5U);
+        EXPECT_FALSE(index.isRefreshing());
+        EXPECT_EQ(LibraryReadWatch::readsLeftRunning(), 1);
+
+        ASSERT_TRUE(test::awaitFuture(index.refresh(sources)));
+        EXPECT_EQ(index.librariesNotAnswering(), std::set<std::string>{hung.bookmarkID});
+        EXPECT_EQ(LibraryReadWatch::readsLeftRunning(), 1);  // the same stuck read, no second one
+    }
+    // Once its stuck read has ended the library is read again.
+    const QDeadlineTimer limit(60'000);
+    while (LibraryReadWatch::readsLeftRunning() > 0 && !limit.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(test::awaitFuture(index.refresh(sources)));
+    EXPECT_TRUE(index.librariesNotAnswering().empty());
+    EXPECT_EQ(index.items(), before);
+
+    // The controller goes at once while a read waits, which it would for minutes.
+    LeaseGate gate(database);
+    {
+        IndexController patient(std::chrono::minutes(10));
+        patient.refresh({hung});
+        ASSERT_TRUE(gate.awaitOpenAttempt());
+    }
+    EXPECT_EQ(LibraryReadWatch::readsLeftRunning(), 1);
+}
