@@ -9,6 +9,7 @@
 // when the folder cannot be locked or a copy holds it without answering. Closing the main window only
 // hides it; Quit (Ctrl+Q) ends the program.
 #include "QuilloToDo/App/LaunchHandover.h"
+#include "QuilloToDo/App/ProcessEnd.h"
 #include "QuilloToDo/App/QuilloToDoApp.h"
 #include "QuilloToDo/Controllers/UserDefaults.h"
 #include "QuilloToDo/Views/Shell/DarkColorScheme.h"
@@ -50,6 +51,7 @@ void screenshotAfterFirstRefresh(quillo::MainWindow& window, const QString& path
 }  // namespace
 
 int main(int argc, char** argv) {
+    quillo::ProcessEnd processEnd;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QuilloToDo"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLO_APP_VERSION));
@@ -100,5 +102,5 @@ int main(int argc, char** argv) {
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &handover, &quillo::LaunchHandover::stopListening);
     quillo::MainWindow& window = quillo.showMainWindow();
     if (parser.isSet(screenshot)) screenshotAfterFirstRefresh(window, parser.value(screenshot));
-    return QApplication::exec();
+    return processEnd.exitStatus(QApplication::exec());
 }

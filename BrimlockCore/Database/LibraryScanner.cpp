@@ -66,9 +66,11 @@ std::vector<FolderEntry> listFolder(const fs::path& folder) {
     return entries;
 }
 
-bool fileExists(const fs::path& path) {
+// A database is a regular file, after links: a folder of that name is no event, and a named pipe or
+// a device would block the reader for good in open() or read().
+bool isRegularFile(const fs::path& path) {
     std::error_code error;
-    return fs::exists(path, error) && !error;
+    return fs::is_regular_file(path, error) && !error;
 }
 
 std::string resolvedPath(const fs::path& path) {
@@ -154,7 +156,7 @@ void collectEventFolders(const fs::path& folder, const std::optional<std::string
         const std::string displayName = namePrefix ? *namePrefix + " / " + name : name;
 
         const fs::path databaseURL = entry.path / kEventDatabaseFileName;
-        if (fileExists(databaseURL) && seenDBPaths.insert(resolvedPath(databaseURL)).second)
+        if (isRegularFile(databaseURL) && seenDBPaths.insert(resolvedPath(databaseURL)).second)
             events.push_back(FCPEvent{displayName, databaseURL, {}});
         if (!entry.isSymbolicLink) collectEventFolders(entry.path, displayName, depth + 1, events, seenDBPaths);
     }
@@ -205,7 +207,7 @@ std::vector<fs::path> findMediaFilesDatabases(const fs::path& libraryURL) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || name.front() == '.') continue;
         const fs::path databaseURL = entry.path() / kEventDatabaseFileName;
-        if (!fileExists(databaseURL)) continue;
+        if (!isRegularFile(databaseURL)) continue;
         // An unreadable database holds no assets we can use.
         const bool holdsAssets = whenStoreReadable(
             [&] { return !FCPDatabaseConnection(databaseURL.string()).fetchCollections(store::kAsset).empty(); },

@@ -13,7 +13,7 @@ namespace brimlock {
 class FCPDatabaseConnection;
 
 // Finds the events of a library bundle and the timelines of each event. Reads only; keeps nothing
-// between calls.
+// between calls. An event is a folder holding a regular file (links followed) of the database's name.
 namespace LibraryScanner {
 
 inline constexpr std::string_view kEventDatabaseFileName = "CurrentVersion.fcpevent";

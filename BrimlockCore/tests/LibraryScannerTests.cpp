@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 using namespace brimlock;
 using namespace quillo::testing;
 namespace fs = std::filesystem;
@@ -126,6 +128,36 @@ TEST(LibraryScanner, UnreadableDatabasesAndMissingBundles) {
     EXPECT_EQ(missing.name, "Gone");
     EXPECT_TRUE(missing.events.empty());
     EXPECT_THROW(LibraryScanner::findMediaFilesDatabases(dir.path() / "Gone.fcpbundle"), fs::filesystem_error);
+}
+
+// Only a regular file, links followed, is an event database: a named pipe there (as a share that
+// stopped answering would) blocked the scan for good in open(), and a folder of that name is no store.
+TEST(LibraryScanner, OnlyRegularFilesAreEventDatabases) {
+    TemporaryDirectory dir;
+    LibraryBuilder elsewhere(dir.path(), "Elsewhere");
+    elsewhere.event("Real").sequence("Cut").clip("A", 0.0, 2.0);
+    const fs::path real = elsewhere.finish() / "Real/CurrentVersion.fcpevent";
+    const fs::path pipe = dir.path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+    LibraryBuilder library(dir.path(), "Files");
+    library.event("Good").sequence("Cut").clip("A", 0.0, 2.0);
+    library.folder("Folder/CurrentVersion.fcpevent");
+    library.folder("Pipe");
+    ASSERT_EQ(::mkfifo((library.bundlePath() / "Pipe/CurrentVersion.fcpevent").c_str(), 0600), 0);
+    library.symlink("Linked/CurrentVersion.fcpevent", real);
+    library.symlink("LinkedPipe/CurrentVersion.fcpevent", pipe);
+    library.finish();
+
+    const FCPLibrary scanned = LibraryScanner::scan(library.bundlePath());
+    auto names = eventNames(scanned);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Good", "Linked"}));
+    EXPECT_EQ(eventNamed(scanned, "Linked").timelines.size(), 1u);
+    for (const auto& database : LibraryScanner::findMediaFilesDatabases(library.bundlePath())) {
+        const auto folder = database.parent_path().filename();
+        EXPECT_TRUE(folder == "Good" || folder == "Linked") << database;
+    }
 }
 
 TEST(LibraryScanner, ReservedURICharactersInPaths) {

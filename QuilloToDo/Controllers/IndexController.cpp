@@ -2,20 +2,94 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <utility>
 
 namespace quillo {
 
-IndexController::IndexController(QObject* parent) : QObject(parent), items_(std::make_shared<const TodoItems>()) {
+namespace {
+
+struct StructureRead {
+    SidebarStructure structure;
+    std::set<std::string> notAnswering;
+};
+
+struct ItemsRead {
+    TodoItems items;
+    std::set<std::string> notAnswering;
+};
+
+// Library after library, each under the watch; one that does not answer keeps its entry of the
+// refresh before, or is listed bare as a bundle that cannot be read is.
+StructureRead readStructure(LibraryReadWatch& watch, const std::vector<ScannedLibrarySource>& sources,
+                            const std::shared_ptr<const SidebarStructure>& previous) {
+    StructureRead read;
+    for (const auto& source : sources) {
+        auto found = std::make_shared<std::optional<SidebarLibrary>>();
+        const bool answered = watch.read(source.url, [source, previous, found](ReadProgress& progress) {
+            *found = LibraryStructureScanner::libraryStructure(source, *previous, &progress);
+        });
+        if (answered) {
+            if (*found) read.structure.push_back(std::move(**found));
+            continue;
+        }
+        read.notAnswering.insert(source.bookmarkID);
+        const auto before = std::find_if(previous->begin(), previous->end(), [&](const SidebarLibrary& library) {
+            return library.id() == source.bookmarkID;
+        });
+        read.structure.push_back(before != previous->end() ? *before
+                                                           : SidebarLibrary{source.bookmarkID, source.name, {}});
+    }
+    return read;
+}
+
+// Library after library, each under the watch; one that does not answer keeps its items of the
+// refresh before.
+ItemsRead readItemsOf(LibraryReadWatch& watch, const std::shared_ptr<const TodoScanner>& scanner,
+                      const std::vector<ScannedLibrarySource>& sources,
+                      const std::shared_ptr<const TodoItems>& previous) {
+    ItemsRead read;
+    for (const auto& source : sources) {
+        auto found = std::make_shared<TodoItems>();
+        const bool answered = watch.read(source.url, [scanner, source, previous, found](ReadProgress& progress) {
+            *found = scanner->scanLibrary(source, *previous, &progress);
+        });
+        if (!answered) {
+            read.notAnswering.insert(source.bookmarkID);
+            std::copy_if(previous->begin(), previous->end(), std::back_inserter(read.items),
+                         [&](const TodoItem& item) { return item.libraryBookmarkID == source.bookmarkID; });
+        } else if (read.items.empty()) {
+            read.items = std::move(*found);
+        } else {
+            read.items.insert(read.items.end(), std::make_move_iterator(found->begin()),
+                              std::make_move_iterator(found->end()));
+        }
+    }
+    return read;
+}
+
+}  // namespace
+
+IndexController::IndexController(std::chrono::milliseconds stallLimit, QObject* parent)
+    : QObject(parent),
+      scanner_(std::make_shared<const TodoScanner>()),
+      watch_(std::make_shared<LibraryReadWatch>(stallLimit)),
+      items_(std::make_shared<const TodoItems>()) {
     scanPool_.setMaxThreadCount(1);
 }
 
-IndexController::~IndexController() { scanPool_.waitForDone(); }
+IndexController::~IndexController() {
+    // Quitting must not wait for a library that stopped answering: the waits end at once, and the
+    // reads are left to their threads.
+    watch_->abandon();
+    scanPool_.waitForDone();
+}
 
 QFuture<void> IndexController::refresh(std::vector<ScannedLibrarySource> libraries, QFuture<void> publishAfter) {
     // Every refresh, the empty one too, supersedes the ones before it.
     const quint64 refresh = ++newestRefresh_;
     if (libraries.empty()) {
+        librariesNotAnswering_.clear();
         setItems(std::make_shared<const TodoItems>());
         setStructure({});
         return QtFuture::makeReadyFuture();
@@ -27,7 +101,10 @@ QFuture<void> IndexController::refresh(std::vector<ScannedLibrarySource> librari
     auto sources = std::make_shared<const std::vector<ScannedLibrarySource>>(std::move(libraries));
     // The structure is read at once, whether or not it may be published yet. A refresh held back
     // reads its items at once too, while its holder decides: it is seldom superseded.
-    auto structureRead = QtConcurrent::run([sources] { return LibraryStructureScanner::structure(*sources); });
+    auto structureRead =
+        QtConcurrent::run([sources, watch = watch_, previous = std::make_shared<const SidebarStructure>(structure_)] {
+            return readStructure(*watch, *sources, previous);
+        });
     QFuture<ScanResult> itemsRead = held ? readItems(refresh, sources) : QFuture<ScanResult>();
     // A gate that is cancelled lets the refresh through, so that each one started also finishes.
     return publishAfter.onCanceled([] {})
@@ -38,14 +115,18 @@ QFuture<void> IndexController::refresh(std::vector<ScannedLibrarySource> librari
               })
         .unwrap()
         .then(this,
-              [this, refresh, sources, itemsRead](SidebarStructure structure) {
+              [this, refresh, sources, itemsRead](StructureRead read) {
                   if (refresh != newestRefresh_) {
                       // Overtaken before its items were read: reading them would only delay the
                       // newer scan. Items already being read are awaited, to be let go off this thread.
                       return itemsRead.isValid() ? itemsRead : QtFuture::makeReadyFuture(ScanResult{});
                   }
-                  setStructure(std::move(structure));
-                  return itemsRead.isValid() ? itemsRead : readItems(refresh, sources);
+                  setStructure(std::move(read.structure));
+                  QFuture<ScanResult> items = itemsRead.isValid() ? itemsRead : readItems(refresh, sources);
+                  return items.then([notAnswering = std::move(read.notAnswering)](ScanResult result) {
+                      result.notAnswering.insert(notAnswering.begin(), notAnswering.end());
+                      return result;
+                  });
               })
         .unwrap()
         .then(this,
@@ -61,11 +142,12 @@ QFuture<IndexController::ScanResult> IndexController::readItems(
     return QtConcurrent::run(&scanPool_, [this, refresh, sources = std::move(sources), previous = items_]() mutable {
         // Overtaken while it waited for the scanner.
         if (refresh != newestRefresh_) return ScanResult{};
-        auto items = std::make_shared<const TodoItems>(scanner_.scan(*sources));
+        ItemsRead read = readItemsOf(*watch_, scanner_, *sources, previous);
+        auto items = std::make_shared<const TodoItems>(std::move(read.items));
         // Compared here, not on the main thread: 80,000 items take a while.
         const bool equal = *items == *previous;
         auto lists = std::make_shared<ScanResult::Lists>(ScanResult::Lists{std::move(items), std::move(previous)});
-        return ScanResult{std::move(lists), equal};
+        return ScanResult{std::move(lists), equal, std::move(read.notAnswering)};
     });
 }
 
@@ -78,6 +160,7 @@ void IndexController::publishItems(quint64 refresh, ScanResult result) {
         release(std::move(lists.items));
         return;
     }
+    librariesNotAnswering_ = std::move(result.notAnswering);
     if (unchanged) {
         release(std::move(lists.items));
     } else {

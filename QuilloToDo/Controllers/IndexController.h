@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuilloToDoKit/QuilloToDoModel/TodoItem.h"
+#include "QuilloToDoKit/QuilloToDoScan/LibraryReadWatch.h"
 #include "QuilloToDoKit/QuilloToDoScan/LibraryStructure.h"
 #include "QuilloToDoKit/QuilloToDoScan/ScannedLibrarySource.h"
 #include "QuilloToDoKit/QuilloToDoScan/TodoScanner.h"
@@ -12,8 +13,11 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace quillo {
@@ -24,6 +28,11 @@ using SidebarStructure = std::vector<SidebarLibrary>;
 // The index the window shows: every to-do item of the watched libraries and the sidebar structure,
 // rebuilt off the main thread on request. Main thread only; the scans run elsewhere and only their
 // results are assigned here.
+//
+// Each library is read on its own, one after another, under a LibraryReadWatch: a library whose
+// reading stops answering (a share that hangs) is given up on once it has made no progress for the
+// stall limit, and the refresh ends without it. Such a library keeps its structure and items of the
+// refresh before (none when there was none) and is named by librariesNotAnswering().
 class IndexController : public QObject {
     Q_OBJECT
     Q_PROPERTY(quillo::TodoItems items READ items NOTIFY itemsChanged)
@@ -33,7 +42,10 @@ class IndexController : public QObject {
     Q_PROPERTY(std::optional<QDateTime> lastRefreshDate READ lastRefreshDate NOTIFY lastRefreshDateChanged)
 
 public:
-    explicit IndexController(QObject* parent = nullptr);
+    explicit IndexController(QObject* parent = nullptr)
+        : IndexController(LibraryReadWatch::kDefaultStallLimit, parent) {}
+    explicit IndexController(std::chrono::milliseconds stallLimit, QObject* parent = nullptr);
+    // Gives up on the reads under way instead of waiting for a library that stopped answering.
     ~IndexController() override;
 
     // In the scanner's order. Notifies only when a refresh brings a list that differs. Pointers into
@@ -52,6 +64,8 @@ public:
     const std::optional<QString>& lastRefreshError() const noexcept { return lastRefreshError_; }
     // When the newest refresh with libraries published its items.
     const std::optional<QDateTime>& lastRefreshDate() const noexcept { return lastRefreshDate_; }
+    // The bookmark ids of the libraries that did not answer in the refresh that published last.
+    const std::set<std::string>& librariesNotAnswering() const noexcept { return librariesNotAnswering_; }
 
     // Rebuilds the index from `libraries`: the structure first (published before the items), then
     // the items, then the date. With no libraries it only empties the items and the structure, at
@@ -83,6 +97,7 @@ private:
         };
         std::shared_ptr<Lists> lists;  // none when the items were not read
         bool equalsCompared = false;
+        std::set<std::string> notAnswering;  // bookmark ids, for the structure and the items
     };
 
     // On the scan pool: nothing when `refresh` is no longer the newest once the scanner is free.
@@ -94,15 +109,18 @@ private:
     void finishRefresh();
     void release(std::shared_ptr<const TodoItems> items);
 
-    TodoScanner scanner_;  // on every core but one: the main thread keeps its own
+    // Shared with the reads, which may outlive the controller on a library that stopped answering.
+    std::shared_ptr<const TodoScanner> scanner_;  // on every core but one: the main thread keeps its own
+    std::shared_ptr<LibraryReadWatch> watch_;
     std::shared_ptr<const TodoItems> items_;
     SidebarStructure structure_;
     int refreshesUnderWay_ = 0;
     std::optional<QString> lastRefreshError_;
     std::optional<QDateTime> lastRefreshDate_;
+    std::set<std::string> librariesNotAnswering_;
     std::atomic<quint64> newestRefresh_ = 0;  // written on the main thread, read by the scans too
     // Scans run one at a time, like calls on an actor; declared last so that it is destroyed (and
-    // waits for a running scan) before the scanner it uses.
+    // waits for a running scan, whose waits on the watch end with it) before what that scan uses.
     QThreadPool scanPool_;
 };
 

@@ -1,28 +1,64 @@
 #include "QuilloToDoKit/QuilloToDoScan/LibraryStructure.h"
 
+#include "QuilloToDoKit/QuilloToDoScan/ReadProgress.h"
+
 #include "BrimlockCore/Database/DamagedStore.h"
 #include "BrimlockCore/Database/LibraryScanner.h"
+#include "BrimlockCore/Database/StoreVersion.h"
+
+#include <algorithm>
 
 namespace quillo::LibraryStructureScanner {
 
-std::vector<SidebarLibrary> structure(const std::vector<ScannedLibrarySource>& sources) {
+namespace {
+
+const SidebarEvent* eventBefore(const std::vector<SidebarLibrary>& previous, const std::string& bookmarkID,
+                                const std::string& name) {
+    const auto library = std::find_if(previous.begin(), previous.end(),
+                                      [&](const SidebarLibrary& entry) { return entry.bookmarkID == bookmarkID; });
+    if (library == previous.end()) return nullptr;
+    const auto event = std::find_if(library->events.begin(), library->events.end(),
+                                    [&](const SidebarEvent& entry) { return entry.name == name; });
+    return event == library->events.end() ? nullptr : &*event;
+}
+
+}  // namespace
+
+std::vector<SidebarLibrary> structure(const std::vector<ScannedLibrarySource>& sources,
+                                      const std::vector<SidebarLibrary>& previous) {
     std::vector<SidebarLibrary> libraries;
     libraries.reserve(sources.size());
     for (const auto& source : sources) {
-        brimlock::FCPLibrary library;
-        // A library that cannot be listed gets no entry at all.
-        if (!brimlock::whenStoreReadable([&] { library = brimlock::LibraryScanner::scan(source.url); })) continue;
-        SidebarLibrary sidebarLibrary{source.bookmarkID, source.name, {}};
-        sidebarLibrary.events.reserve(library.events.size());
-        for (const auto& event : library.events) {
-            SidebarEvent sidebarEvent{source.name, event.name, {}};
-            sidebarEvent.timelines.reserve(event.timelines.size());
-            for (const auto& timeline : event.timelines) sidebarEvent.timelines.push_back({timeline.id, timeline.name});
-            sidebarLibrary.events.push_back(std::move(sidebarEvent));
-        }
-        libraries.push_back(std::move(sidebarLibrary));
+        if (auto library = libraryStructure(source, previous)) libraries.push_back(std::move(*library));
     }
     return libraries;
+}
+
+std::optional<SidebarLibrary> libraryStructure(const ScannedLibrarySource& source,
+                                               const std::vector<SidebarLibrary>& previous, ReadProgress* progress) {
+    brimlock::FCPLibrary library;
+    // A library that cannot be listed gets no entry at all.
+    const bool listed =
+        brimlock::whenStoreReadable([&] { library = brimlock::LibraryScanner::listEvents(source.url); });
+    ReadProgress::tick(progress);
+    if (!listed) return std::nullopt;
+    SidebarLibrary sidebarLibrary{source.bookmarkID, source.name, {}};
+    sidebarLibrary.events.reserve(library.events.size());
+    for (const auto& event : library.events) {
+        SidebarEvent sidebarEvent{source.name, event.name, {}};
+        std::vector<brimlock::FCPTimelineInfo> timelines;
+        const bool whole = brimlock::StoreVersion::readWhole(
+            event.databaseURL, [&] { timelines = brimlock::LibraryScanner::timelinesOf(event.databaseURL); });
+        if (whole) {
+            sidebarEvent.timelines.reserve(timelines.size());
+            for (const auto& timeline : timelines) sidebarEvent.timelines.push_back({timeline.id, timeline.name});
+        } else if (const auto* before = eventBefore(previous, source.bookmarkID, event.name)) {
+            sidebarEvent.timelines = before->timelines;
+        }
+        sidebarLibrary.events.push_back(std::move(sidebarEvent));
+        ReadProgress::tick(progress);
+    }
+    return sidebarLibrary;
 }
 
 }  // namespace quillo::LibraryStructureScanner

@@ -2,10 +2,13 @@
 
 #include "QuilloToDoKit/QuilloToDoScan/ScannedLibrarySource.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace quillo {
+
+class ReadProgress;
 
 struct SidebarTimeline {
     std::string id;  // the same text as TodoItem::timelineID
@@ -31,11 +34,19 @@ struct SidebarLibrary {
 };
 
 // The sidebar tree of the watched libraries. Opens each event database only to list its timelines;
-// touches no shared state, so it may run on any thread.
+// touches no shared state, so it may run on any thread. An event database the editor wrote while it
+// was read (see brimlock::StoreVersion) is read again a few times; one that never reads whole keeps
+// its timelines in `previous` (its library's by bookmark, its event's by name), none without one.
 namespace LibraryStructureScanner {
 
-// One entry per source, in the given order; never fails.
-std::vector<SidebarLibrary> structure(const std::vector<ScannedLibrarySource>& sources);
+// One entry per source, in the given order, but for libraries that cannot be listed; never fails.
+std::vector<SidebarLibrary> structure(const std::vector<ScannedLibrarySource>& sources,
+                                      const std::vector<SidebarLibrary>& previous = {});
+// One source's entry, as structure() makes it; none for a library that cannot be listed. `progress`
+// ticks as the library is listed and each of its events is read.
+std::optional<SidebarLibrary> libraryStructure(const ScannedLibrarySource& source,
+                                               const std::vector<SidebarLibrary>& previous,
+                                               ReadProgress* progress = nullptr);
 
 }  // namespace LibraryStructureScanner
 }  // namespace quillo

@@ -1,6 +1,7 @@
 #include "QuilloToDoKit/QuilloToDoScan/TodoScanner.h"
 
 #include "QuilloToDoKit/QuilloToDoScan/AssigneeResolver.h"
+#include "QuilloToDoKit/QuilloToDoScan/ReadProgress.h"
 
 #include "BrimlockCore/Database/AssetStore.h"
 #include "BrimlockCore/Database/DamagedStore.h"
@@ -8,6 +9,7 @@
 #include "BrimlockCore/Database/LibraryScanner.h"
 #include "BrimlockCore/Resolver/MulticamMediaIndex.h"
 #include "BrimlockCore/Database/RoleResolver.h"
+#include "BrimlockCore/Database/StoreVersion.h"
 #include "BrimlockCore/Resolver/LocalSequenceIndex.h"
 #include "BrimlockCore/Resolver/TimelineMarkerScanner.h"
 #include "BrimlockCore/Resolver/TimelineResolver.h"
@@ -21,6 +23,7 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -118,6 +121,9 @@ struct EventScan {
     // Faults of ours, rethrown below where a serial scan would stop: opening the event, then by timeline.
     std::exception_ptr openFailure;
     std::vector<std::exception_ptr> failures;
+    std::optional<brimlock::StoreVersion> version;  // before the first reader opened it
+    // The event never read whole: these items of the scan before stand in for its own.
+    std::optional<std::vector<const TodoItem*>> kept;
 };
 
 // The event's first reader: reads its timelines and roles into `scan`. nullptr when the database
@@ -135,6 +141,28 @@ std::unique_ptr<EventReader> openEvent(EventScan& scan) {
     // Roles that cannot be read stay unknown: assignees then come from at-sign prefixes only.
     brimlock::whenStoreReadable([&] { scan.roles.loadRoles(reader->db()); });
     scan.index = reader->db().collectionIndex();
+    return reader;
+}
+
+// The event's first reader, from reading its timelines and roles on; nullptr when nothing more of
+// the event can be read.
+std::unique_ptr<EventReader> beginEvent(EventScan& scan, ReadProgress* progress) {
+    std::unique_ptr<EventReader> reader;
+    try {
+        reader = openEvent(scan);
+        scan.found.resize(scan.timelines.size());
+        scan.failures.resize(scan.timelines.size());
+        scan.unread = scan.timelines.size();
+        if (scan.timelines.empty()) scan.index.reset();
+    } catch (...) {
+        scan.openFailure = std::current_exception();
+        reader.reset();
+        scan.index.reset();
+        scan.timelines.clear();
+        scan.found.clear();
+        scan.failures.clear();
+    }
+    ReadProgress::tick(progress);
     return reader;
 }
 
@@ -191,7 +219,7 @@ void makeItems(const EventScan& scan, const brimlock::FCPTimelineInfo& timeline,
 }
 
 // Reads the event's timelines that no worker has taken yet.
-void readTimelines(EventScan& scan, std::unique_ptr<EventReader>& reader) {
+void readTimelines(EventScan& scan, std::unique_ptr<EventReader>& reader, ReadProgress* progress) {
     for (std::size_t t = scan.nextTimeline++; t < scan.timelines.size(); t = scan.nextTimeline++) {
         try {
             if (!reader) reader = joinEvent(scan);
@@ -201,7 +229,31 @@ void readTimelines(EventScan& scan, std::unique_ptr<EventReader>& reader) {
         }
         // Every worker that could still join the event has taken its timeline before this one ended.
         if (--scan.unread == 0) scan.index.reset();
+        ReadProgress::tick(progress);
     }
+}
+
+// The event read again from the start, on this thread alone, forgetting what was read before.
+void readAlone(EventScan& scan, ReadProgress* progress) {
+    scan.timelines.clear();
+    scan.roles = brimlock::RoleResolver();
+    scan.index.reset();
+    scan.nextTimeline = 0;
+    scan.found.clear();
+    scan.failures.clear();
+    scan.openFailure = nullptr;
+    std::unique_ptr<EventReader> reader = beginEvent(scan, progress);
+    if (reader) readTimelines(scan, reader, progress);
+}
+
+// The items of the scan before that the event had: those of its library's bookmark and its name.
+std::vector<const TodoItem*> itemsBefore(const EventScan& scan, const std::vector<TodoItem>& previous) {
+    std::vector<const TodoItem*> kept;
+    for (const auto& item : previous) {
+        if (item.libraryBookmarkID == scan.source->bookmarkID && item.eventName == scan.event->name)
+            kept.push_back(&item);
+    }
+    return kept;
 }
 
 // Runs `work` on the calling thread and on up to `threads` - 1 more.
@@ -237,17 +289,29 @@ unsigned TodoScanner::defaultThreads() noexcept {
     return cores > 2 ? cores - 1 : 1;
 }
 
-std::vector<TodoItem> TodoScanner::scan(const std::vector<ScannedLibrarySource>& libraries) {
+std::vector<TodoItem> TodoScanner::scan(const std::vector<ScannedLibrarySource>& libraries,
+                                        const std::vector<TodoItem>& previous) {
     const std::lock_guard serialised(scanning_);
+    return scanLibraries(libraries, previous, nullptr);
+}
+
+std::vector<TodoItem> TodoScanner::scanLibrary(const ScannedLibrarySource& library,
+                                               const std::vector<TodoItem>& previous, ReadProgress* progress) const {
+    return scanLibraries(std::span(&library, 1), previous, progress);
+}
+
+std::vector<TodoItem> TodoScanner::scanLibraries(std::span<const ScannedLibrarySource> libraries,
+                                                 const std::vector<TodoItem>& previous, ReadProgress* progress) const {
     std::vector<brimlock::FCPLibrary> listed(libraries.size());
     // The events of all libraries in scan order.
     std::size_t eventCount = 0;
     for (std::size_t i = 0; i < libraries.size(); ++i) {
         // Only the folders here: the workers read the events' timelines. A library that cannot be
         // listed yields nothing.
-        if (!brimlock::whenStoreReadable([&] { listed[i] = brimlock::LibraryScanner::listEvents(libraries[i].url); }))
-            continue;
-        eventCount += listed[i].events.size();
+        const bool readable =
+            brimlock::whenStoreReadable([&] { listed[i] = brimlock::LibraryScanner::listEvents(libraries[i].url); });
+        ReadProgress::tick(progress);
+        if (readable) eventCount += listed[i].events.size();
     }
     std::vector<EventScan> events(eventCount);
     for (std::size_t i = 0, e = 0; i < libraries.size(); ++i) {
@@ -262,47 +326,56 @@ std::vector<TodoItem> TodoScanner::scan(const std::vector<ScannedLibrarySource>&
     // on a connection of its own that shares the event's index. So no core idles while one event
     // with many timelines is still being read.
     std::atomic<std::size_t> nextEvent = 0;
-    const auto read = [&events, &nextEvent] {
+    const auto read = [&events, &nextEvent, progress] {
         for (std::size_t e = nextEvent++; e < events.size(); e = nextEvent++) {
             EventScan& scan = events[e];
+            scan.version = brimlock::StoreVersion::of(scan.event->databaseURL);
             std::unique_ptr<EventReader> reader;
-            try {
-                reader = openEvent(scan);
-                scan.found.resize(scan.timelines.size());
-                scan.failures.resize(scan.timelines.size());
-                scan.unread = scan.timelines.size();
-                if (scan.timelines.empty()) scan.index.reset();
-            } catch (...) {
-                scan.openFailure = std::current_exception();
-                reader.reset();
-                scan.index.reset();
-                scan.timelines.clear();
-                scan.found.clear();
-                scan.failures.clear();
-            }
+            // A store being written is read again below, alone, once the write may have ended.
+            if (!(scan.version && scan.version->beingWritten)) reader = beginEvent(scan, progress);
             scan.opened = true;
             scan.opened.notify_all();
-            if (reader) readTimelines(scan, reader);
+            if (reader) readTimelines(scan, reader, progress);
         }
         for (auto& scan : events) {
             scan.opened.wait(false);
             std::unique_ptr<EventReader> reader;
-            readTimelines(scan, reader);
+            readTimelines(scan, reader, progress);
         }
     };
     const std::size_t threads = std::min<std::size_t>(maximumThreads_, events.size());
     onThreads(threads, read);
 
+    // An event's read counts from its opening until every event is read: one whose store was
+    // written meanwhile is read again, alone, until a read sees one version of it.
+    for (auto& scan : events) {
+        const auto& database = scan.event->databaseURL;
+        if (brimlock::StoreVersion::unchangedBetween(scan.version, brimlock::StoreVersion::of(database))) continue;
+        if (brimlock::StoreVersion::readWhole(
+                database, [&] { readAlone(scan, progress); }, brimlock::StoreVersion::kReadAttempts - 1))
+            continue;
+        scan.found.clear();
+        scan.failures.clear();
+        scan.openFailure = nullptr;
+        scan.kept = itemsBefore(scan, previous);
+    }
+
     // Every marker is found: the items go straight into one list sized once, each timeline's from
     // its place on, so that no item is moved or copied after it is made.
     struct Placed {
         EventScan* scan;
-        std::size_t timeline;
-        std::size_t first;  // in `items`
+        std::size_t timeline;  // kKept: the event's items of the scan before
+        std::size_t first;     // in `items`
     };
+    constexpr std::size_t kKept = std::numeric_limits<std::size_t>::max();
     std::vector<Placed> placed;
     std::size_t total = 0;
     for (auto& scan : events) {
+        if (scan.kept) {
+            placed.push_back({&scan, kKept, total});
+            total += scan.kept->size();
+            continue;
+        }
         if (scan.openFailure) std::rethrow_exception(scan.openFailure);
         for (std::size_t t = 0; t < scan.found.size(); ++t) {
             if (scan.failures[t]) std::rethrow_exception(scan.failures[t]);
@@ -317,9 +390,13 @@ std::vector<TodoItem> TodoScanner::scan(const std::vector<ScannedLibrarySource>&
     const auto make = [&] {
         for (std::size_t p = nextPlaced++; p < placed.size(); p = nextPlaced++) {
             auto& [scan, t, first] = placed[p];
+            const auto out = items.begin() + static_cast<std::ptrdiff_t>(first);
+            if (t == kKept) {
+                std::transform(scan->kept->begin(), scan->kept->end(), out, [](const TodoItem* item) { return *item; });
+                continue;
+            }
             try {
-                makeItems(*scan, scan->timelines[t], *scan->found[t],
-                          items.begin() + static_cast<std::ptrdiff_t>(first));
+                makeItems(*scan, scan->timelines[t], *scan->found[t], out);
             } catch (...) {
                 failures[p] = std::current_exception();
             }

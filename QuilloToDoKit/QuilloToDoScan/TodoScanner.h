@@ -5,14 +5,22 @@
 
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <string_view>
 #include <vector>
 
 namespace quillo {
 
+class ReadProgress;
+
 // Turns every marker on every timeline of the watched libraries into a to-do item. Keeps nothing
-// between scans: each call reads the bundles afresh, one resolver per timeline. Calls run one at a
-// time, like an actor's.
+// between scans: each call reads the bundles afresh, one resolver per timeline. Calls of scan() run
+// one at a time, like an actor's.
+//
+// An event database the editor wrote while it was read (see brimlock::StoreVersion) is read again,
+// alone, a few times; one that never reads whole keeps its items of the scan before, `previous`
+// (those of its library's bookmark and its event name, in their order there), rather than show what a
+// torn store gives: none when there were none.
 class TodoScanner {
 public:
     // Up to `maximumThreads` timelines are read at once (0 counts as 1), each thread on connections of
@@ -25,7 +33,12 @@ public:
 
     // Library after library in the given order; never fails: a library, event or timeline that cannot
     // be read adds nothing.
-    std::vector<TodoItem> scan(const std::vector<ScannedLibrarySource>& libraries);
+    std::vector<TodoItem> scan(const std::vector<ScannedLibrarySource>& libraries,
+                               const std::vector<TodoItem>& previous = {});
+    // One library's items, as scan() gives them. Not serialised with other calls; `progress` ticks as
+    // the library is listed and each of its events and timelines is read.
+    std::vector<TodoItem> scanLibrary(const ScannedLibrarySource& library, const std::vector<TodoItem>& previous,
+                                      ReadProgress* progress = nullptr) const;
 
     // The stable id of a marker: the first 16 bytes of SHA-256 over the UTF-8 of
     // "<library name>|<timeline id>|<marker key>", plus "|<k>" for the k-th (k >= 2) occurrence of one
@@ -34,6 +47,9 @@ public:
                                  int occurrence = 1);
 
 private:
+    std::vector<TodoItem> scanLibraries(std::span<const ScannedLibrarySource> libraries,
+                                        const std::vector<TodoItem>& previous, ReadProgress* progress) const;
+
     unsigned maximumThreads_;
     std::mutex scanning_;
 };

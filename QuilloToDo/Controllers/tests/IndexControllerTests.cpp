@@ -1,6 +1,7 @@
 #include "QuilloToDo/Controllers/IndexController.h"
 
 #include "AwaitFuture.h"
+#include "testing/LeaseGate.h"
 #include "testing/LibraryBuilder.h"
 
 #include <QPromise>
@@ -8,17 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 namespace fs = std::filesystem;
 using namespace quillo;
+using quillo::testing::LeaseGate;
 using quillo::testing::LibraryBuilder;
 using quillo::testing::MarkerType;
 using quillo::testing::TemporaryDirectory;
@@ -58,36 +55,6 @@ std::shared_ptr<std::vector<std::string>> recordChanges(IndexController& index) 
                      [changes] { changes->push_back("date"); });
     return changes;
 }
-
-// A named pipe where an event database should be: reading the library stops at it until release()
-// lets it through; from then on the event is a file that is not a database.
-class Gate {
-public:
-    explicit Gate(fs::path path) : path_(std::move(path)) {
-        fs::create_directories(path_.parent_path());
-        EXPECT_EQ(::mkfifo(path_.c_str(), 0600), 0);
-    }
-    ~Gate() { release(); }
-
-    void release() {
-        if (released_) return;
-        released_ = true;
-        // Opening the writing end succeeds once a reader waits on the other.
-        int writer = -1;
-        for (int attempt = 0; attempt < 6000 && writer < 0; ++attempt) {
-            writer = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
-            if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_GE(writer, 0) << "nothing read the gated library";
-        fs::remove(path_);
-        std::ofstream(path_) << "This is not an SQLite database.\n";
-        ::close(writer);
-    }
-
-private:
-    fs::path path_;
-    bool released_ = false;
-};
 
 }  // namespace
 
@@ -144,7 +111,7 @@ TEST(IndexController, RefreshesWithoutReadableLibraries) {
 TEST(IndexController, AnOlderRefreshThatEndsLaterPublishesNothing) {
     TemporaryDirectory dir;
     const ScannedLibrarySource slow = library(dir.path(), "Slow");
-    Gate gate(slow.url / "Stuck/CurrentVersion.fcpevent");
+    LeaseGate gate(slow.url / "Day 1/CurrentVersion.fcpevent");
     const ScannedLibrarySource kept = library(dir.path(), "Kept");
     IndexController index;
 
@@ -205,4 +172,52 @@ TEST(IndexController, AHeldRefreshPublishesOnlyOnceLetThroughAndNothingOnceSuper
     EXPECT_EQ(timelineNames(index.structure()),
               (std::vector<std::string>{"Early cut 0", "Early cut 1", "Later cut 0"}));
     EXPECT_FALSE(index.isRefreshing());
+}
+
+// A library whose reading stops answering (its event database's open() waits in the kernel, as on a
+// share that hangs) holds up neither the other libraries nor the refresh: once it has gone the stall
+// limit without progress it keeps what the refresh before read of it, and its one stuck read is
+// neither repeated by later refreshes nor waited for by the controller's end.
+TEST(IndexController, ALibraryThatDoesNotAnswerKeepsWhatItHadWithoutHoldingUpTheRefresh) {
+    TemporaryDirectory dir;
+    const ScannedLibrarySource hung = library(dir.path(), "Hung");
+    const ScannedLibrarySource good = library(dir.path(), "Good", 3);
+    const std::vector<ScannedLibrarySource> sources{hung, good};
+    const fs::path database = hung.url / "Day 1/CurrentVersion.fcpevent";
+    IndexController index(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(test::awaitFuture(index.refresh(sources)));
+    const TodoItems before = index.items();
+    ASSERT_EQ(before.size(), 10U);
+    EXPECT_TRUE(index.librariesNotAnswering().empty());
+
+    {
+        LeaseGate gate(database);
+        ASSERT_TRUE(test::awaitFuture(index.refresh(sources)));
+        EXPECT_TRUE(gate.awaitOpenAttempt(std::chrono::milliseconds(0)));
+        EXPECT_EQ(index.librariesNotAnswering(), std::set<std::string>{hung.bookmarkID});
+        EXPECT_EQ(index.items(), before);
+        EXPECT_EQ(timelineNames(index.structure()).size(), 5U);
+        EXPECT_FALSE(index.isRefreshing());
+        EXPECT_EQ(LibraryReadWatch::readsLeftRunning(), 1);
+
+        ASSERT_TRUE(test::awaitFuture(index.refresh(sources)));
+        EXPECT_EQ(index.librariesNotAnswering(), std::set<std::string>{hung.bookmarkID});
+        EXPECT_EQ(LibraryReadWatch::readsLeftRunning(), 1);  // the same stuck read, no second one
+    }
+    // Once its stuck read has ended the library is read again.
+    const QDeadlineTimer limit(60'000);
+    while (LibraryReadWatch::readsLeftRunning() > 0 && !limit.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(test::awaitFuture(index.refresh(sources)));
+    EXPECT_TRUE(index.librariesNotAnswering().empty());
+    EXPECT_EQ(index.items(), before);
+
+    // The controller goes at once while a read waits, which it would for minutes.
+    LeaseGate gate(database);
+    {
+        IndexController patient(std::chrono::minutes(10));
+        patient.refresh({hung});
+        ASSERT_TRUE(gate.awaitOpenAttempt());
+    }
+    EXPECT_EQ(LibraryReadWatch::readsLeftRunning(), 1);
 }

@@ -104,7 +104,12 @@ QFuture<void> RefreshRoutine::refreshAndMarkLoaded() {
 
 void RefreshRoutine::markLoadedAndPublish() {
     const auto watched = libraries_.watchedLibraries();
-    for (const auto* library : watched) libraries_.markLoaded(library->url(), std::nullopt);
+    const auto& notAnswering = index_.librariesNotAnswering();
+    for (const auto* library : watched) {
+        const bool answered = !notAnswering.contains(library->id().uuidString());
+        libraries_.markLoaded(library->url(),
+                              answered ? std::nullopt : std::optional(QString::fromUtf8(kNotAnsweringMessage)));
+    }
     ipcServer_.publish(index_.sharedItems());
     emit published();
 }

@@ -24,6 +24,9 @@ class TodoIPCServer;
 class RefreshRoutine : public QObject {
     Q_OBJECT
 public:
+    // The error a library is marked with when its reading stopped answering during the refresh.
+    static constexpr char kNotAnsweringMessage[] = "The library did not answer.";
+
     RefreshRoutine(LibraryController& libraries, IndexController& index, PostlabLibraryLocator& locator,
                    TodoIPCServer& ipcServer, QObject* parent = nullptr);
 
@@ -35,12 +38,12 @@ public:
 
     // In order: the watched names to the locator; one search whose hits reach its callback; the
     // library sources read after it, and the index rebuilt from them; every watched library marked
-    // loaded; all items of the index, unfiltered, published to the extension. The index is rebuilt
-    // from the sources of before the search while it runs, and that rebuild is kept (and publishes)
-    // when the search moved nothing and no other rebuild began meanwhile. Refreshes may overlap;
-    // only the one that searched last marks and publishes, and only once the newest rebuild has
-    // ended, so a library removed meanwhile never comes back. The future finishes when this refresh
-    // has ended; it never fails.
+    // loaded, or with kNotAnsweringMessage when it did not answer; all items of the index,
+    // unfiltered, published to the extension. The index is rebuilt from the sources of before the
+    // search while it runs, and that rebuild is kept (and publishes) when the search moved nothing
+    // and no other rebuild began meanwhile. Refreshes may overlap; only the one that searched last
+    // marks and publishes, and only once the newest rebuild has ended, so a library removed
+    // meanwhile never comes back. The future finishes when this refresh has ended; it never fails.
     QFuture<void> refreshAndMarkLoaded();
 
     // While the open-library search of a refresh runs (lsof, before the scan).

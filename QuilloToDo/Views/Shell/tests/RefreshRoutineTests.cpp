@@ -5,6 +5,7 @@
 #include "QuilloToDoKit/QuilloToDoModel/TodoIPCMessage.h"
 #include "QuilloToDo/Views/testing/WindowTestFixture.h"
 #include "testing/FinalCutProProcess.h"
+#include "testing/LeaseGate.h"
 #include "testing/PathPrefix.h"
 
 #include <QSignalSpy>
@@ -212,4 +213,30 @@ TEST_F(RefreshRoutineTest, OnlyTheNewestOfOverlappingRefreshesPublishes) {
         }
         EXPECT_EQ(index_.items().size(), 36u);
     }
+}
+
+// A library that did not answer is not marked loaded: the refresh ends, the others are loaded, and it
+// carries the error until a refresh reads it again.
+TEST_F(RefreshRoutineTest, ALibraryThatDidNotAnswerIsMarkedWithAnError) {
+    const fs::path hung = bundle("a", "QuilloHung", 2);
+    libraries_.addLibrary(urlOf(hung));
+    libraries_.addLibrary(urlOf(bundle("b", "QuilloAnswering", 3)));
+    const auto watched = libraries_.watchedLibraries();
+    IndexController index(std::chrono::milliseconds(1000));
+    RefreshRoutine routine(libraries_, index, locator_, server_);
+
+    {
+        quillo::testing::LeaseGate gate(hung / "Day 1/CurrentVersion.fcpevent");
+        ASSERT_TRUE(awaitFuture(routine.refreshAndMarkLoaded()));
+        EXPECT_FALSE(watched[0]->isLoaded());
+        EXPECT_EQ(watched[0]->errorMessage(), QString::fromUtf8(RefreshRoutine::kNotAnsweringMessage));
+        EXPECT_TRUE(watched[1]->isLoaded());
+        EXPECT_EQ(watched[1]->errorMessage(), std::nullopt);
+        EXPECT_EQ(index.items().size(), 3u);
+    }
+    ASSERT_TRUE(waitUntil([] { return LibraryReadWatch::readsLeftRunning() == 0; }));
+    ASSERT_TRUE(awaitFuture(routine.refreshAndMarkLoaded()));
+    EXPECT_TRUE(watched[0]->isLoaded());
+    EXPECT_EQ(watched[0]->errorMessage(), std::nullopt);
+    EXPECT_EQ(index.items().size(), 5u);
 }

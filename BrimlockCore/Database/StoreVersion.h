@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace brimlock {
+
+// What a reader can tell, from outside SQLite, of the version of an event database on disk. The
+// editor writes its databases in rollback-journal mode, and a connection opened immutable (which
+// takes no locks, so that a scan never waits for or blocks the editor) reads the pages of an
+// unfinished write as they lie in the file: a torn store, which reads as fewer or other rows. A read
+// saw one whole version when the version taken before it shows no write under way and equals the one
+// taken after it.
+struct StoreVersion {
+    // A rollback journal beside the database that is not empty and whose header is not zeroed, as
+    // SQLite tells a hot journal: a write is under way, or was cut off and waits to be rolled back.
+    bool beingWritten = false;
+    // The header's file change counter (bytes 24 to 27, big-endian), which every committed write
+    // changes; 0 for a file shorter than a header.
+    std::uint32_t changeCounter = 0;
+    std::uintmax_t size = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    // Another file put in its place.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    bool operator==(const StoreVersion&) const = default;
+
+    // A first read and three more.
+    static constexpr int kReadAttempts = 4;
+    // Before the second read; doubled before each further one, so that a write of the editor's can end.
+    static constexpr std::chrono::milliseconds kFirstPause{100};
+
+    // None when the database is no regular file or cannot be opened now. Never waits to open it.
+    static std::optional<StoreVersion> of(const std::filesystem::path& database);
+
+    // Whether a read between the two versions saw one whole version. One that could be taken
+    // neither time counts as unchanged: the read found the same unreadable file.
+    static bool unchangedBetween(const std::optional<StoreVersion>& before, const std::optional<StoreVersion>& after);
+
+    // Runs `read` until a run saw one whole version of the store, at most `attempts` times, pausing
+    // before each run after the first; no run starts while a write is under way. False when every
+    // attempt overlapped a write: what the last run read is then not to be shown.
+    static bool readWhole(const std::filesystem::path& database, const std::function<void()>& read,
+                          int attempts = kReadAttempts);
+};
+
+}  // namespace brimlock

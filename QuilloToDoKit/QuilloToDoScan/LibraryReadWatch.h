@@ -1,0 +1,45 @@
+#pragma once
+
+#include "QuilloToDoKit/QuilloToDoScan/ReadProgress.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace quillo {
+
+// Reads libraries each on a thread of its own and stops waiting for a read that makes no progress:
+// a library on a disk or share that stopped answering blocks its reading thread in the kernel (in
+// open(), read(), stat()), where nothing can interrupt it. A read given up on is left to end or to
+// block; its thread is never joined and owns everything it uses. Until it has ended, its library
+// does not answer: it is not read again meanwhile, so that a stuck library holds one thread, not
+// one more at every refresh. Any thread may call; calls may overlap.
+class LibraryReadWatch {
+public:
+    // Longer than the slowest step of a read that still answers: opening one large event database
+    // or reading one timeline on a slow share.
+    static constexpr std::chrono::milliseconds kDefaultStallLimit{15'000};
+
+    explicit LibraryReadWatch(std::chrono::milliseconds stallLimit = kDefaultStallLimit);
+    ~LibraryReadWatch();  // abandons
+    LibraryReadWatch(const LibraryReadWatch&) = delete;
+    LibraryReadWatch& operator=(const LibraryReadWatch&) = delete;
+
+    // Runs `work` for `library` on a thread of its own and waits until it ends. False when the
+    // library did not answer: `work` went the stall limit without a tick, an earlier read of the
+    // library given up on is still under way, or the watch was abandoned. Rethrows what `work` threw.
+    bool read(const std::filesystem::path& library, std::function<void(ReadProgress&)> work);
+
+    // Every wait ends now and every later read answers false at once: for the owner's end.
+    void abandon();
+
+    // Reads given up on, by any watch of the process, that have not ended yet.
+    static int readsLeftRunning() noexcept;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace quillo

@@ -1,0 +1,149 @@
+#include "QuilloToDoKit/QuilloToDoScan/LibraryStructure.h"
+#include "QuilloToDoKit/QuilloToDoScan/TodoScanner.h"
+
+#include "BrimlockCore/Database/FCPDatabaseConnection.h"
+#include "BrimlockCore/Database/FCPDatabaseError.h"
+#include "testing/EditorWrite.h"
+#include "testing/LeaseGate.h"
+#include "testing/LibraryBuilder.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+using namespace quillo;
+using namespace quillo::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+// "Cut": "Day 1" with one timeline of 19 markers, "Day 2" with one of 2; texts and the first
+// timeline's name carry `tag`.
+fs::path cut(const fs::path& directory, const std::string& tag) {
+    fs::create_directories(directory);
+    LibraryBuilder library(directory, "Cut");
+    auto main = library.event("Day 1").sequence(tag + " cut", {.identifier = "T-MAIN"});
+    for (int i = 0; i < 19; ++i)
+        main.clip("Shot", 0.0, 2.0).marker(tag + " " + std::to_string(i), MarkerType::todo, 1.0);
+    auto extra = library.event("Day 2").sequence("Extra", {.identifier = "T-EXTRA"});
+    extra.clip("A", 0.0, 4.0).marker("extra 1", MarkerType::standard, 1.0).marker("extra 2", MarkerType::todo, 2.0);
+    return library.finish();
+}
+
+// The texts of the event's items, in their order.
+std::vector<std::string> inEvent(const std::vector<TodoItem>& items, const std::string& event) {
+    std::vector<std::string> texts;
+    for (const auto& item : items) {
+        if (item.eventName == event) texts.push_back(item.rawText);
+    }
+    return texts;
+}
+
+std::vector<std::string> timelineNames(const std::vector<SidebarLibrary>& structure, const std::string& event) {
+    std::vector<std::string> found;
+    for (const auto& entry : structure.at(0).events) {
+        if (entry.name != event) continue;
+        for (const auto& timeline : entry.timelines) found.push_back(timeline.name);
+    }
+    return found;
+}
+
+// Whether the store reads as undamaged through an immutable connection, as the scanner reads it.
+bool readsIntact(const fs::path& database) {
+    try {
+        brimlock::FCPDatabaseConnection db(database.string());
+        const auto rows = db.query("PRAGMA integrity_check");
+        return rows.size() == 1 && std::get<std::string>(rows[0].at("integrity_check")) == "ok";
+    } catch (const brimlock::FCPDatabaseError&) {
+        return false;
+    }
+}
+
+// Opening a store for writing rolls back the hot journal a crashed writer left.
+void recover(const fs::path& database) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "SELECT count(*) FROM ZCOLLECTION", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+}  // namespace
+
+// A store torn by a write of the editor's (read immutable, it reads as other or fewer rows) is never
+// shown: its event keeps what the scan before read of it, through the write held open, a writer's
+// crash and until the store is whole again.
+TEST(TornReads, AnEventTheEditorIsWritingKeepsWhatTheScanBeforeRead) {
+    TemporaryDirectory dir;
+    const ScannedLibrarySource earlier{cut(dir.path() / "earlier", "old"), "Cut", "B"};
+    const ScannedLibrarySource source{cut(dir.path() / "now", "new"), "Cut", "B"};
+    TodoScanner scanner;
+    const auto previous = scanner.scan({earlier});
+    const auto previousStructure = LibraryStructureScanner::structure({earlier});
+    const auto fresh = scanner.scan({source});
+    ASSERT_EQ(inEvent(fresh, "Day 1").size(), 19u);
+    const fs::path day1 = source.url / "Day 1/CurrentVersion.fcpevent";
+
+    const auto expectKeptDay1 = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const auto items = scanner.scan({source}, previous);
+        EXPECT_EQ(inEvent(items, "Day 1"), inEvent(previous, "Day 1"));
+        EXPECT_EQ(inEvent(items, "Day 2"), inEvent(fresh, "Day 2"));
+        EXPECT_EQ(items.size(), 21u);
+        EXPECT_TRUE(inEvent(scanner.scan({source}), "Day 1").empty());  // nothing before it: nothing
+        const auto structure = LibraryStructureScanner::structure({source}, previousStructure);
+        EXPECT_EQ(timelineNames(structure, "Day 1"), std::vector<std::string>{"old cut"});
+        EXPECT_EQ(timelineNames(structure, "Day 2"), std::vector<std::string>{"Extra"});
+        EXPECT_TRUE(timelineNames(LibraryStructureScanner::structure({source}), "Day 1").empty());
+    };
+    {
+        EditorWrite write(day1, EditorWrite::kRewriteAllRows);
+        ASSERT_FALSE(readsIntact(day1));  // what a scan without the check showed
+        expectKeptDay1("while the write is held open");
+        write.crash();
+    }
+    ASSERT_TRUE(fs::exists(day1.string() + "-journal"));
+    expectKeptDay1("beside the hot journal of a crashed write");
+
+    recover(day1);
+    EXPECT_EQ(scanner.scan({source}, previous), fresh);
+    EditorWrite(day1, EditorWrite::kRewriteAllRows).commit();
+    EXPECT_EQ(scanner.scan({source}, previous), fresh);
+    EXPECT_EQ(timelineNames(LibraryStructureScanner::structure({source}, previousStructure), "Day 1"),
+              std::vector<std::string>{"new cut"});
+}
+
+// A write that ends while the scan is still under way changes the store's header: the event is read
+// again and shows what the store now holds.
+TEST(TornReads, AnEventWrittenWhileTheScanWasUnderWayIsReadAgain) {
+    TemporaryDirectory dir;
+    LibraryBuilder library(dir.path(), "Nested");
+    auto outer = library.event("Outer").sequence("Outer cut", {.identifier = "T-OUTER"});
+    for (int i = 0; i < 3; ++i)
+        outer.clip("Shot", 0.0, 2.0).marker("outer " + std::to_string(i), MarkerType::todo, 1.0);
+    library.event("Outer/Inner").sequence("Inner cut").clip("B", 0.0, 2.0).marker("inner", MarkerType::todo, 1.0);
+    const ScannedLibrarySource source{library.finish(), "Nested", "B"};
+    TodoScanner serial(1);  // the outer event is read first, then the inner one
+    const auto before = serial.scan({source});
+    ASSERT_EQ(inEvent(before, "Outer").size(), 3u);
+
+    LeaseGate gate(source.url / "Outer/Inner/CurrentVersion.fcpevent");
+    std::vector<TodoItem> items;
+    std::thread scan([&] { items = serial.scan({source}); });
+    // The scan has read the outer event and waits to open the inner one.
+    const bool waiting = gate.awaitOpenAttempt();
+    if (waiting) {
+        EditorWrite(source.url / "Outer/CurrentVersion.fcpevent",
+                    "DELETE FROM Z_3CHILDCOLLECTIONS WHERE Z_3CHILDCOLLECTIONS = (SELECT Z_PK FROM ZCOLLECTION "
+                    "WHERE ZTYPE = 'FFAnchoredTimeMarker' ORDER BY Z_PK LIMIT 1)")
+            .commit();
+    }
+    gate.release();
+    scan.join();
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(inEvent(items, "Outer").size(), 2u);
+    EXPECT_EQ(serial.scan({source}), items);
+    EXPECT_EQ(inEvent(items, "Outer / Inner"), inEvent(before, "Outer / Inner"));
+}

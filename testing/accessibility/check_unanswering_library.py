@@ -1,0 +1,148 @@
+"""QuilloToDo with a library that does not answer, as a user meets it, on a real X server (Xvfb):
+beside the demo library, a copy whose event database cannot be opened (a lease held on it makes
+open() wait in the kernel, as on a share that stopped answering) and a copy with a named pipe in
+place of one event's database. The window shows the to-dos of what answers, the refresh ends and a
+click on "Refresh now" refreshes again, and Ctrl+Q ends the program while its read of the stuck
+library still waits. Controls are found by their accessible names.
+
+    check_unanswering_library.py BIN_DIR   run inside a display and a session bus
+                                           (scripts/unanswering-library)
+"""
+
+import fcntl
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from atspi_probe import application, find, has, named, pump  # noqa: E402
+
+OPENAT = "257"  # x86_64
+failures = []
+
+
+START = time.monotonic()
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + f"[{time.monotonic() - START:.0f}s] " + what, flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def count_todos(bin_dir, bundle):
+    """The to-dos quillotodo-scan lists; it must not block on a named pipe either."""
+    out = subprocess.run([f"{bin_dir}/quillotodo-scan", bundle], check=True, capture_output=True, text=True,
+                         timeout=60).stdout
+    return len(json.loads(out)["todoList"]["_0"])
+
+
+def threads_opening(pid):
+    """How many threads of process `pid` wait in openat."""
+    waiting = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/syscall") as syscall:
+                waiting += syscall.read().split(" ")[0] == OPENAT
+        except OSError:
+            pass
+    return waiting
+
+
+def shows_refreshed(app, markers):
+    """Once the footer counts `markers` and "Refresh now" can be pressed again."""
+    def done():
+        footer = find(app, named(f"{markers} markers"), timeout=0)
+        button = find(app, named("Refresh now", "push button"), timeout=0)
+        return footer is not None and button is not None and has(button, pyatspi.STATE_SENSITIVE)
+    end = time.monotonic() + 120
+    while time.monotonic() < end:
+        if done():
+            return True
+        pump(0.3)
+    return False
+
+
+def click(node):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2), "click", "1"],
+                   check=True)
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    bin_dir = os.path.abspath(argv[1])
+    pyatspi.Registry.getDesktop(0)
+    # The lease's notices go to this process, which holds it.
+    signal.signal(signal.SIGIO, signal.SIG_IGN)
+    with tempfile.TemporaryDirectory() as work:
+        demo = subprocess.run([f"{bin_dir}/quillotodo-demo-library", work], check=True, capture_output=True,
+                              text=True).stdout.strip()
+        hung = shutil.copytree(demo, f"{work}/Hung.fcpbundle")
+        piped = shutil.copytree(demo, f"{work}/Piped.fcpbundle")
+        pickups = f"{piped}/Pickups/CurrentVersion.fcpevent"
+        shutil.move(pickups, f"{work}/pickups.fcpevent")
+        os.mkfifo(pickups)
+        each = count_todos(bin_dir, demo)
+        without_pickups = count_todos(bin_dir, piped)
+        check(0 < without_pickups < each, "quillotodo-scan lists a library with a named pipe for an event database")
+
+        lease = os.open(f"{hung}/Interviews/CurrentVersion.fcpevent", os.O_RDONLY)
+        fcntl.fcntl(lease, fcntl.F_SETLEASE, fcntl.F_WRLCK)
+        os.makedirs(f"{work}/config/QuilloToDo")
+        os.makedirs(f"{work}/runtime", mode=0o700)
+        for bundle in (demo, hung, piped):
+            subprocess.run([f"{bin_dir}/quillotodo-watch-library", f"{work}/config/QuilloToDo/QuilloToDo.conf",
+                            bundle], check=True, capture_output=True)
+        env = dict(os.environ, XDG_CONFIG_HOME=f"{work}/config", XDG_DATA_HOME=f"{work}/data",
+                   XDG_RUNTIME_DIR=f"{work}/runtime", QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   QUILLOTODO_REMINDERS_DIR=f"{work}/reminders", QUILLOTODO_UPDATE_FEED_URL="http://127.0.0.1:9/feed.xml")
+        env.pop("QUILLOTODO_FEEDBACK_URL", None)
+        log = open(f"{work}/app.log", "w")
+        program = subprocess.Popen([f"{bin_dir}/QuilloToDo"], env=env, stdout=log, stderr=subprocess.STDOUT)
+        try:
+            app = application(program.pid)
+            check(shows_refreshed(app, each + without_pickups),
+                  f"the refresh ends showing the {each + without_pickups} to-dos of the libraries that answer")
+            opening = threads_opening(program.pid)
+            check(opening >= 1, f"a thread waits to open the stuck library's database ({opening})")
+
+            # The pipe's event becomes a database again: a refresh now shows its to-dos too.
+            os.remove(pickups)
+            shutil.move(f"{work}/pickups.fcpevent", pickups)
+            click(find(app, named("Refresh now", "push button")))
+            check(shows_refreshed(app, 2 * each), "\"Refresh now\" refreshes again beside the stuck library")
+            check(threads_opening(program.pid) <= opening, "the stuck library's read is not repeated")
+
+            window = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid), "--name",
+                                     "^QuilloToDo$"], check=True, capture_output=True, text=True).stdout.split()[0]
+            subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+q"], check=True)
+            try:
+                status = program.wait(timeout=30)
+                check(status == 0, f"Ctrl+Q ends QuilloToDo while a read waits (status {status})")
+            except subprocess.TimeoutExpired:
+                check(False, "Ctrl+Q ends QuilloToDo while a read waits")
+        finally:
+            if program.poll() is None:
+                program.kill()
+                program.wait(timeout=20)
+            os.close(lease)
+            if failures:
+                print(open(f"{work}/app.log").read()[-4000:], file=sys.stderr)
+    print(f"{len(failures)} failed" if failures else "every check passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
