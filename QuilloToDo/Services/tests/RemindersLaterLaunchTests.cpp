@@ -1,0 +1,117 @@
+#include "QuilloToDo/Services/tests/LaterLaunchTest.h"
+
+#include "Platform/QtBridge/QtText.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace quillo {
+namespace {
+
+// A mapping that cannot be saved (a read-only data folder) or read (a file without permission) ends
+// the export with an error before any reminder is written; the saved mapping stays as it was.
+TEST_F(LaterLaunchTest, AMappingThatCannotBeSavedOrReadStopsTheExportBeforeAnyReminderIsWritten) {
+    const QString a = todo("A"), b = todo("B"), c = todo("C");
+    EXPECT_EQ(launch({a, b}), "created=2 updated=0 untouched=0");
+    const QByteArray saved = readByAnotherProcess(mappingPath());
+    ASSERT_EQ(storedMapping().size(), 2u);
+
+    fs::permissions(directory.path() / "data", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(launch({a, b, c}), "error: Could not save the record of exported reminders: Could not write " +
+                                     platform::toStdString(mappingPath()) + ": Permission denied.");
+    EXPECT_EQ(readByAnotherProcess(mappingPath()), saved);
+    EXPECT_EQ(reminderFiles().size(), 2u);
+    fs::permissions(directory.path() / "data", fs::perms::owner_all);
+
+    fs::permissions(platform::toPath(mappingPath()), fs::perms::none);
+    EXPECT_EQ(launch({a, b, c}), "error: The record of exported reminders " + platform::toStdString(mappingPath()) +
+                                     " could not be read: Permission denied.");
+    EXPECT_EQ(readByAnotherProcess(mappingPath()), saved);
+    EXPECT_EQ(reminderFiles().size(), 2u);
+    fs::permissions(platform::toPath(mappingPath()), fs::perms::owner_read | fs::perms::owner_write);
+
+    EXPECT_EQ(launch({a, b, c}), "created=1 updated=2 untouched=0");
+    EXPECT_EQ(todomanList().size(), 3);
+    EXPECT_EQ(storedMapping().size(), 3u);
+}
+
+// A read-only configuration folder keeps a mapping of an older version in the settings: it still
+// moves to its own file, is merged again at each launch, and no reminder is made twice. A reminder
+// file that cannot be opened is left as it is, keeps its entry and is counted as untouched.
+TEST_F(LaterLaunchTest, AReadOnlyConfigurationFolderAndAFileThatCannotBeOpenedDoubleNothing) {
+    const QString a = todo("A"), b = todo("B");
+    EXPECT_EQ(launch({a, b}), "created=2 updated=0 untouched=0");
+    const ReminderMapping mapping = storedMapping();
+    {
+        QSettings older(settingsFile(), QSettings::IniFormat);
+        QVariantMap dictionary;
+        for (const auto& [id, identifier] : mapping)
+            dictionary.insert(platform::toQString(std::string_view(id.uuidString())),
+                              platform::toQString(std::string_view(identifier)));
+        older.setValue(ReminderMappingFile::kSettingsKey, dictionary);
+    }
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(platform::toPath(settingsFile()).c_str(), 65534, 65534), 0);
+    }
+    fs::remove(platform::toPath(mappingPath()));
+    fs::permissions(configFolder(), fs::perms::owner_read | fs::perms::owner_exec);
+
+    EXPECT_EQ(launch({a, b}), "created=0 updated=2 untouched=0");
+    EXPECT_EQ(storedMapping(), mapping);
+    EXPECT_TRUE(readByAnotherProcess(settingsFile()).contains("RemindersExport")) << "it could not be removed";
+
+    const fs::path fileOfA = [&] {
+        for (const auto& file : reminderFiles())
+            if (file.stem() == mapping.at(idOf(a))) return file;
+        return fs::path();
+    }();
+    const QByteArray before = readByAnotherProcess(platform::toQString(fileOfA));
+    fs::permissions(fileOfA, fs::perms::none);
+    EXPECT_EQ(launch({a, b}), "created=0 updated=1 untouched=1");
+    EXPECT_EQ(readByAnotherProcess(platform::toQString(fileOfA)), before);
+    EXPECT_EQ(storedMapping(), mapping);
+    fs::permissions(fileOfA, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(todomanList().size(), 2);
+    fs::permissions(configFolder(), fs::perms::owner_all);
+}
+
+// Every rename an export makes is followed by a sync of each folder it changed, so that a crash
+// cannot take back a reminder the export reported: strace records a first export into a new list and
+// a second one that moves the reminders into another.
+TEST_F(LaterLaunchTest, EveryRenameIsFollowedByASyncOfTheFoldersItChanged) {
+    const QStringList todos{todo("A"), todo("B")};
+    const QRegularExpression renamed(
+        R"re(^\d+ +rename(?:at2?)?\((?:AT_FDCWD, )?"([^"]+)", (?:AT_FDCWD, )?"([^"]+)".*\) = 0$)re");
+    const QRegularExpression synced(R"re(^\d+ +fsync\(\d+<([^>]+)>\) = 0$)re");
+    for (const QString run : {"first", "moving"}) {
+        SCOPED_TRACE(run.toStdString());
+        const QString trace = platform::toQString(directory.path()) + '/' + run + ".strace";
+        EXPECT_EQ(
+            launch(todos, {"strace", "-f", "-qq", "-y", "-e", "trace=rename,renameat,renameat2,fsync", "-o", trace}),
+            run == "first" ? "created=2 updated=0 untouched=0" : "created=0 updated=2 untouched=0");
+        const QStringList lines = QString::fromUtf8(readByAnotherProcess(trace)).split('\n');
+        int renames = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const auto match = renamed.match(lines[i]);
+            if (!match.hasMatch()) continue;
+            ++renames;
+            for (const QString& path : {match.captured(1), match.captured(2)}) {
+                const QString folder = path.section('/', 0, -2);
+                const bool later = std::any_of(lines.begin() + i, lines.end(), [&](const QString& line) {
+                    const auto sync = synced.match(line);
+                    return sync.hasMatch() && sync.captured(1) == folder;
+                });
+                EXPECT_TRUE(later) << folder.toStdString() << " is not synced after " << lines[i].toStdString();
+            }
+        }
+        // The mapping, the new list's title, the list itself and two reminders, moved in the second run.
+        EXPECT_GE(renames, run == "first" ? 5 : 7);
+    }
+    EXPECT_EQ(todomanList().size(), 2);
+}
+
+}  // namespace
+}  // namespace quillo
