@@ -36,6 +36,8 @@ public:
     bool descriptorsBackAfterLookup = false;
     // Called where the failing write would have begun: what the disk holds if the process died there.
     std::function<void()> beforeFailedWrite;
+    // On the worker, before each file is written.
+    std::function<void(const fs::path&)> beforeWrite;
 
     void saveReminder(const platform::Reminder& reminder) override {
         if (++saves == failAt) throw platform::ReminderStoreError("The disk is full.");
@@ -53,13 +55,15 @@ public:
     }
 
 protected:
-    void writeFile(const fs::path& target, std::string_view bytes) override {
+    bool writeFile(const fs::path& target, std::string_view bytes,
+                   std::optional<std::string_view> unchangedFrom) override {
         if (++writes == failWriteAt) {
             if (beforeFailedWrite) beforeFailedWrite();
             throw platform::ReminderStoreError("The disk is full.");
         }
         if (writes == runOutOfDescriptorsAtWrite) exhausted.emplace();
-        ReminderStore::writeFile(target, bytes);
+        if (beforeWrite) beforeWrite(target);
+        return ReminderStore::writeFile(target, bytes, unchangedFrom);
     }
 
 private:

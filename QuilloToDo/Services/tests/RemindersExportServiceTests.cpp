@@ -374,6 +374,49 @@ TEST_F(RemindersExportServiceTest, ReexportKeepsWhatOtherClientsSet) {
     EXPECT_EQ(export_.completedInReminders(), ReminderIDSet{grade.id});
 }
 
+// Another client's edit that lands while the export writes, after the reminder was read and before
+// its file is replaced (todoman completes it, a phone adds a property), is kept: the file is read
+// again and the export applied to it. A file that changes again at every try fails the export.
+TEST_F(RemindersExportServiceTest, AnEditLandingDuringTheExportIsKept) {
+    auto& export_ = makeService();
+    auto grade = item("Grade", MarkerKind::todo, TodoStatus::open);
+    await(export_.exportItems({grade}, QString("L"), std::nullopt));
+    const QString list = export_.availableLists()[0].id;
+    const fs::path file = root() / platform::toStdString(list) / (export_.exportedReminderIDs().at(grade.id) + ".ics");
+    const QString id = QString::number(bySummary(todomanList(), "Grade")["id"].toInt());
+    const auto addProperty = [&](const std::string& line) {
+        std::ifstream stream(file, std::ios::binary);
+        std::string text(std::istreambuf_iterator<char>(stream), {});
+        text.insert(text.find("END:VTODO"), line + "\r\n");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    };
+    int writes = 0;
+    failing->beforeWrite = [&](const fs::path& target) {
+        if (target != file || ++writes > 1) return;
+        todoman({"done", id});
+        addProperty("X-PHONE-FLAG:starred");
+    };
+    grade.text = "Grade again";
+    EXPECT_EQ(await(export_.exportItems({grade}, std::nullopt, list)).updatedCount, 1);
+    EXPECT_EQ(writes, 2);
+    const auto regraded = bySummary(todomanList(), "Grade again");
+    EXPECT_TRUE(regraded["completed"].toBool());
+    EXPECT_EQ(regraded["priority"].toInt(), 1);
+    EXPECT_NE(readByAnotherProcess(platform::toQString(file)).indexOf("X-PHONE-FLAG:starred"), -1);
+    EXPECT_EQ(export_.completedInReminders(), ReminderIDSet{grade.id});
+
+    failing->beforeWrite = [&](const fs::path& target) {
+        if (target == file) addProperty("X-TICK:" + std::to_string(++writes));
+    };
+    auto endless = export_.exportItems({grade}, std::nullopt, list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return endless.isFinished(); }, 60000));
+    EXPECT_EQ(testing::thrownBy<platform::ReminderStoreError>([&] { endless.waitForFinished(); }).what(),
+              "Could not write " + file.string() + ": another program changed it again each time it was read.");
+    const auto kept = readByAnotherProcess(platform::toQString(file));
+    EXPECT_NE(kept.indexOf("X-TICK:" + QByteArray::number(writes)), -1) << "the last edit was lost";
+    EXPECT_NE(kept.indexOf("SUMMARY:Grade again"), -1);
+}
+
 TEST_F(RemindersExportServiceTest, RefusalsAndListTitles) {
     auto& export_ = makeService();
     auto empty = export_.exportItems({}, QString("x"), std::nullopt);

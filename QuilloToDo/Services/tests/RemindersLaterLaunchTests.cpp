@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <string>
 
 namespace quillo {
 namespace {
@@ -111,6 +113,43 @@ TEST_F(LaterLaunchTest, EveryRenameIsFollowedByASyncOfTheFoldersItChanged) {
         EXPECT_GE(renames, run == "first" ? 5 : 7);
     }
     EXPECT_EQ(todomanList().size(), 2);
+}
+
+// Another client renamed a reminder's file (the UID inside stays, and names it) and completed it: the
+// next export finds it by that UID, rewrites it under its new name in the list it moves it to, and
+// makes no second one; the completion refresh keeps its entry and reads its completion.
+TEST_F(LaterLaunchTest, AReminderFileAnotherClientRenamedIsFoundByItsUID) {
+    const QString a = todo("A"), b = todo("B");
+    EXPECT_EQ(launch({a, b}), "created=2 updated=0 untouched=0");
+    const ReminderMapping mapping = storedMapping();
+    const fs::path file = [&] {
+        for (const auto& found : reminderFiles())
+            if (found.stem() == mapping.at(idOf(a))) return found;
+        return fs::path();
+    }();
+    QProcess rename;
+    rename.start("mv", {platform::toQString(file), platform::toQString(file.parent_path() / "from-the-phone.ics")});
+    ASSERT_TRUE(rename.waitForFinished(30000) && rename.exitCode() == 0);
+    todoman({"done", QString::number(bySummary(todomanList(), "A")["id"].toInt())});
+    // The file todoman wrote is the launches' user's, as every file in the folder.
+    if (::geteuid() == 0) {
+        for (const auto& found : reminderFiles()) ASSERT_EQ(::chown(found.c_str(), 65534, 65534), 0);
+    }
+
+    EXPECT_EQ(launch({a, b}), "created=0 updated=2 untouched=0");
+    EXPECT_EQ(storedMapping(), mapping);
+    const auto todos = todomanList();
+    ASSERT_EQ(todos.size(), 2);
+    EXPECT_TRUE(bySummary(todos, "A")["completed"].toBool());
+    EXPECT_EQ(bySummary(todos, "A")["list"].toString(), "Cut 2");
+    std::set<std::string> names;
+    for (const auto& found : reminderFiles()) names.insert(found.filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"from-the-phone.ics", mapping.at(idOf(b)) + ".ics"}));
+
+    auto& export_ = makeService();
+    await(export_.refreshCompletionState());
+    EXPECT_EQ(export_.exportedReminderIDs(), mapping);
+    EXPECT_EQ(export_.completedInReminders(), ReminderIDSet{idOf(a)});
 }
 
 }  // namespace
