@@ -5,6 +5,7 @@
 #include "Platform/QtBridge/QtText.h"
 #include "Platform/Reminders/ReminderStore.h"
 #include "Platform/Reminders/ReminderStoreError.h"
+#include "Platform/Reminders/ReminderStoreLock.h"
 #include "Platform/SystemLog/SystemLog.h"
 #include "testing/Thrown.h"
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -167,7 +169,8 @@ TEST_F(RemindersExportServiceTest, ACommitCutShortAtAnyFileLeavesEveryWrittenRem
         EXPECT_EQ(storedMapping(), export_.exportedReminderIDs());
         expectAgreement(reminderFiles(), export_.exportedReminderIDs());
         for (const auto& entry : fs::directory_iterator(root())) {
-            EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry.path();
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name.front() != '.' || name == ".QuilloToDo.lock") << "left behind: " << entry.path();
         }
 
         const auto next = await(export_.exportItems({a, b, c}, QString("Third"), std::nullopt));
@@ -417,6 +420,18 @@ TEST_F(RemindersExportServiceTest, AnEditLandingDuringTheExportIsKept) {
     EXPECT_NE(kept.indexOf("SUMMARY:Grade again"), -1);
 }
 
+// An export waits while another copy's export holds the folder; a service that goes away meanwhile
+// (the application quits) stops waiting instead of hanging until that one ends.
+TEST_F(RemindersExportServiceTest, AServiceGoingAwayStopsWaitingForAnotherCopysExport) {
+    auto& export_ = makeService();
+    ASSERT_TRUE(await(export_.requestAccess()));
+    const platform::ReminderStoreLock otherCopy(root(), [] { return true; });
+    auto waiting = export_.exportItems({item("A", MarkerKind::todo, TodoStatus::open)}, QString("L"), std::nullopt);
+    service.reset();
+    EXPECT_TRUE(reminderFiles().empty());
+    EXPECT_FALSE(fs::exists(platform::toPath(mappingPath())));
+}
+
 TEST_F(RemindersExportServiceTest, RefusalsAndListTitles) {
     auto& export_ = makeService();
     auto empty = export_.exportItems({}, QString("x"), std::nullopt);
@@ -514,7 +529,9 @@ TEST_F(RemindersExportServiceTest, AMappingThatCannotBeSavedStopsTheExportBefore
                   (directory.path() / "data").string() + ": Not a directory.")
                      .c_str());
     EXPECT_TRUE(reminderFiles().empty());
-    EXPECT_EQ(std::distance(fs::directory_iterator(root()), fs::directory_iterator()), 0) << "a list was made";
+    EXPECT_TRUE(std::none_of(fs::directory_iterator(root()), fs::directory_iterator(), [](const auto& entry) {
+        return entry.is_directory();
+    })) << "a list was made";
 
     fs::remove(directory.path() / "data");
     const auto first = item("First", MarkerKind::todo, TodoStatus::open);

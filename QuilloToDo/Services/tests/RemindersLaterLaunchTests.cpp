@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -150,6 +151,84 @@ TEST_F(LaterLaunchTest, AReminderFileAnotherClientRenamedIsFoundByItsUID) {
     await(export_.refreshCompletionState());
     EXPECT_EQ(export_.exportedReminderIDs(), mapping);
     EXPECT_EQ(export_.completedInReminders(), ReminderIDSet{idOf(a)});
+}
+
+// A launch killed at a rename of its export (by strace, as it enters the call) leaves the hidden
+// temporary file or half-made list it was renaming; the next export clears what the one before left,
+// and leaves hidden files that are not its own alone.
+TEST_F(LaterLaunchTest, WhatAnExportKilledMidwayLeftIsClearedByTheNext) {
+    fs::create_directories(root() / "Other");
+    for (const auto& path : {root() / ".notes.tmp", root() / "Other" / ".draft.ics.tmp"}) std::ofstream(path) << "x";
+    fs::create_directory(root() / ".sync.tmp");
+    if (::geteuid() == 0) {
+        for (const auto& path : {root(), root() / "Other"}) ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
+    const std::set<std::string> foreign{".notes.tmp", ".draft.ics.tmp", ".sync.tmp"};
+    const auto leftovers = [&] {
+        std::set<std::string> names;
+        for (const auto& folder : {root(), directory.path() / "data"}) {
+            for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+                const std::string name = entry.path().filename().string();
+                if (name.front() == '.' && name.ends_with(".tmp") && !foreign.contains(name)) names.insert(name);
+            }
+        }
+        return names;
+    };
+    const QStringList todos{todo("A"), todo("B")};
+    std::set<std::string> left;
+    // The mapping, the new list's title in the half-made list, then a reminder.
+    for (const int rename : {1, 2, 4}) {
+        SCOPED_TRACE("killed at rename " + std::to_string(rename));
+        auto killed = start(todos, settingsFile(), mappingPath(),
+                            {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=rename,renameat,renameat2", "-e",
+                             "inject=rename,renameat,renameat2:signal=KILL:when=" + QString::number(rename)});
+        ASSERT_TRUE(killed->waitForFinished(60000));
+        const auto now = leftovers();
+        EXPECT_FALSE(now.empty()) << "nothing was left to clear";
+        for (const auto& name : left) EXPECT_FALSE(now.contains(name)) << name << " was left again";
+        left = now;
+    }
+    // None of the killed launches renamed a reminder into place.
+    EXPECT_EQ(launch(todos), "created=2 updated=0 untouched=0");
+    EXPECT_EQ(leftovers(), std::set<std::string>());
+    for (const auto& path : {root() / ".notes.tmp", root() / "Other" / ".draft.ics.tmp", root() / ".sync.tmp"})
+        EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_EQ(todomanList().size(), 2);
+}
+
+// Two copies of the application (two settings folders) export into one reminders folder at once, as
+// real processes started together, pair after pair: they take turns, so their new lists never share
+// a name, which todoman would refuse, and with one data folder too, each to-do has one reminder.
+TEST_F(LaterLaunchTest, TwoCopiesExportingAtOnceTakeTurns) {
+    const QStringList todos{todo("A"), todo("B")};
+    for (int pair = 0; pair < 20; ++pair) {
+        const bool oneDataFolder = pair % 2 == 1;
+        SCOPED_TRACE("pair " + std::to_string(pair) + (oneDataFolder ? ", one data folder" : ", two data folders"));
+        fs::remove_all(root());
+        fs::remove(platform::toPath(mappingPath()));
+        fs::remove(platform::toPath(otherMappingPath()));
+        auto first = start(todos, settingsFile(), mappingPath());
+        auto second = start(todos, otherSettingsFile(), oneDataFolder ? mappingPath() : otherMappingPath());
+        std::multiset<std::string> results{printed(*first), printed(*second)};
+
+        const auto listed = todomanList();
+        std::multiset<std::string> lists;
+        for (const auto& todo : listed) lists.insert(todo.toObject()["list"].toString().toStdString());
+        if (oneDataFolder) {
+            // The later one moved the earlier one's reminders into its own list.
+            EXPECT_EQ(results, (std::multiset<std::string>{"created=2 updated=0 untouched=0",
+                                                           "created=0 updated=2 untouched=0"}));
+            EXPECT_EQ(lists, (std::multiset<std::string>{"Cut 2", "Cut 2"}));
+            const auto mapping = ReminderMappingFile::load(mappingPath());
+            EXPECT_EQ(mapping.size(), 2u);
+            expectAgreement(reminderFiles(), mapping);
+        } else {
+            EXPECT_EQ(results, (std::multiset<std::string>{"created=2 updated=0 untouched=0",
+                                                           "created=2 updated=0 untouched=0"}));
+            EXPECT_EQ(lists, (std::multiset<std::string>{"Cut", "Cut", "Cut 2", "Cut 2"}));
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
 }
 
 }  // namespace
