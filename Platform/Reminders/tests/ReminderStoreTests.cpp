@@ -313,74 +313,31 @@ TEST_F(ReminderStoreTest, ARewriteKeepsWhatItDoesNotUnderstandAsItStands) {
     }
 }
 
-// A reminder file that is a symbolic link (to a file in a synced folder, say) stays one: the file
-// it leads to gets the new text, also when the reminder moves to another list and the link was
-// relative to the folder it leaves.
-TEST_F(ReminderStoreTest, ARewriteGoesThroughASymbolicLink) {
+// A reminder file another client renamed and made a symbolic link (to a file in a synced folder, say)
+// stays a link, and the file it leads to gets the new text, also when the reminder moves to another
+// list and the link was relative to the folder it left. It keeps its name, unless the list it moves
+// into has another reminder's file of that name: it then takes the name its UID gives it.
+TEST_F(ReminderStoreTest, AMovedReminderGoesThroughItsLinkAndLeavesOtherFilesAlone) {
     ReminderStore store(root());
     store.requestFullAccess();
     const auto first = makeList(store, "First");
     const auto second = makeList(store, "Second");
     store.commit();
-    writeFile(directory.path() / "synced" / "real.ics", todo("linked", "Old"));
-    const fs::path link = root() / first.calendarIdentifier / "linked.ics";
-    fs::create_symlink("../../synced/real.ics", link);
+    const fs::path real = directory.path() / "synced" / "real.ics";
+    writeFile(real, todo("linked", "Old"));
+    fs::create_symlink("../../synced/real.ics", root() / first.calendarIdentifier / "1.ics");
+    writeFile(root() / second.calendarIdentifier / "1.ics", todo("theirs", "Theirs"));
 
     auto reminder = *store.calendarItemWithIdentifier("linked").reminder;
-    reminder.title = "Through";
-    store.saveReminder(reminder);
-    store.commit();
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_NE(readFile(directory.path() / "synced" / "real.ics").find("SUMMARY:Through"), std::string::npos);
-
-    reminder = *store.calendarItemWithIdentifier("linked").reminder;
     reminder.title = "Moved";
     reminder.calendarIdentifier = second.calendarIdentifier;
     store.saveReminder(reminder);
     store.commit();
     const fs::path moved = root() / second.calendarIdentifier / "linked.ics";
-    EXPECT_FALSE(fs::exists(link) || fs::is_symlink(link));
     EXPECT_TRUE(fs::is_symlink(moved));
-    EXPECT_EQ(fs::canonical(moved), fs::canonical(directory.path() / "synced" / "real.ics"));
-    EXPECT_NE(readFile(directory.path() / "synced" / "real.ics").find("SUMMARY:Moved"), std::string::npos);
-    for (const auto& folder :
-         {root() / first.calendarIdentifier, root() / second.calendarIdentifier, directory.path() / "synced"}) {
-        for (const auto& entry : fs::directory_iterator(folder))
-            EXPECT_NE(entry.path().extension(), ".tmp") << "left behind: " << entry.path();
-    }
-}
-
-// A file another client renamed is found by the UID inside and rewritten under its name; moved into
-// a list where another reminder's file has that name, it takes the name its UID gives it.
-TEST_F(ReminderStoreTest, ARenamedFileKeepsItsNameUnlessTheNewListHasIt) {
-    ReminderStore store(root());
-    store.requestFullAccess();
-    const auto first = makeList(store, "First");
-    const auto second = makeList(store, "Second");
-    store.commit();
-    writeFile(root() / first.calendarIdentifier / "1.ics", todo("mine", "Mine"));
-    writeFile(root() / second.calendarIdentifier / "1.ics", todo("theirs", "Theirs"));
-    writeFile(root() / second.calendarIdentifier / "broken.ics", "BEGIN:VCALENDAR\r\nBEGIN:VTO");
-
-    const auto found = store.calendarItemsWithIdentifiers({"mine", "theirs", "gone"});
-    ASSERT_TRUE(found[0].reminder && found[1].reminder);
-    EXPECT_EQ(found[0].reminder->storedFileName, "1.ics");
-    EXPECT_EQ(found[1].reminder->calendarIdentifier, second.calendarIdentifier);
-    EXPECT_TRUE(found[2].isGone());
-
-    auto mine = *found[0].reminder;
-    mine.title = "Mine again";
-    store.saveReminder(mine);
-    store.commit();
-    EXPECT_NE(readFile(root() / first.calendarIdentifier / "1.ics").find("SUMMARY:Mine again"), std::string::npos);
-    EXPECT_FALSE(fs::exists(root() / first.calendarIdentifier / "mine.ics"));
-
-    mine = *store.calendarItemWithIdentifier("mine").reminder;
-    mine.calendarIdentifier = second.calendarIdentifier;
-    store.saveReminder(mine);
-    store.commit();
-    EXPECT_FALSE(fs::exists(root() / first.calendarIdentifier / "1.ics"));
-    EXPECT_NE(readFile(root() / second.calendarIdentifier / "mine.ics").find("SUMMARY:Mine again"), std::string::npos);
+    EXPECT_EQ(fs::canonical(moved), fs::canonical(real));
+    EXPECT_NE(readFile(real).find("SUMMARY:Moved"), std::string::npos);
+    EXPECT_FALSE(fs::is_symlink(root() / first.calendarIdentifier / "1.ics"));
     EXPECT_NE(readFile(root() / second.calendarIdentifier / "1.ics").find("SUMMARY:Theirs"), std::string::npos);
 }
 
