@@ -32,6 +32,17 @@ std::optional<std::string> syncFolder(const fs::path& folder) {
     return std::nullopt;
 }
 
+std::optional<std::string> replacedFileName(const std::string& name) {
+    // "." NAME "." UUID ".tmp", as made below.
+    constexpr std::size_t uuidLength = 36;
+    constexpr std::string_view suffix = ".tmp";
+    if (name.size() < 1 + 1 + 1 + uuidLength + suffix.size() || name.front() != '.' || !name.ends_with(suffix))
+        return std::nullopt;
+    const std::size_t uuidStart = name.size() - suffix.size() - uuidLength;
+    if (name[uuidStart - 1] != '.' || !UUID::parse(name.substr(uuidStart, uuidLength))) return std::nullopt;
+    return name.substr(1, uuidStart - 2);
+}
+
 std::optional<std::string> replaceFileAtomically(const fs::path& target, std::string_view bytes,
                                                  const std::function<void()>& beforeReplace, FolderSync folderSync) {
     std::string name = ".";
@@ -59,7 +70,14 @@ std::optional<std::string> replaceFileAtomically(const fs::path& target, std::st
     written = written && ::fsync(descriptor) == 0;
     const int error = errno;
     ::close(descriptor);
-    if (written && beforeReplace) beforeReplace();
+    if (written && beforeReplace) {
+        try {
+            beforeReplace();
+        } catch (...) {
+            ::unlink(temporary.c_str());
+            throw;
+        }
+    }
     if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
         const int renameError = written ? errno : error;
         ::unlink(temporary.c_str());

@@ -19,11 +19,17 @@ enum class FolderSync { now, byCaller };
 // system's reason, and the old file is untouched (unless only the folder's sync failed: the new
 // content is then in place but may not survive a crash).
 //
-// `beforeReplace` runs after the temporary file is written and synced, before the rename; it exists
-// so a test can stop a writer process exactly there.
+// `beforeReplace` runs after the temporary file is written and synced, before the rename: a test stops
+// a writer process there, and a caller that must not replace a file changed meanwhile looks at it
+// there. What it throws passes on, the temporary file removed and the old file untouched.
 std::optional<std::string> replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                                                  const std::function<void()>& beforeReplace = {},
                                                  FolderSync folderSync = FolderSync::now);
+
+// The name of the file that `name`, a temporary file replaceFileAtomically made, was to replace;
+// nothing when `name` is no such temporary file. One left behind by a writer that was killed can go
+// once no writer runs.
+std::optional<std::string> replacedFileName(const std::string& name);
 
 // Syncs the folder, so that the renames and removals made in it survive a crash. Nothing when done;
 // else what failed and why.

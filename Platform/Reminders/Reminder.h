@@ -23,9 +23,12 @@ struct Reminder {
     bool isCompleted = false;
     std::optional<Date> completionDate;
 
-    // The calendar as read from disk, empty for a new reminder, and the list it was read from.
+    // The calendar as read from disk, empty for a new reminder, the list it was read from and its file
+    // name there: "<calendarItemIdentifier>.ics" unless another client renamed it (the UID inside is
+    // what names a reminder). A commit rewrites it only while the file still holds `storedText`.
     std::string storedText;
     std::string storedCalendarIdentifier;
+    std::string storedFileName;
 };
 
 }  // namespace platform

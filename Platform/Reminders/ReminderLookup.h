@@ -12,7 +12,7 @@ namespace platform {
 // be gone may be treated as deleted.
 struct ReminderLookup {
     // When found. A file that was read but could not be parsed, or is too large to read, is still the
-    // reminder, with nothing but its identifiers: saving it replaces the file.
+    // reminder, with nothing but its identifiers (and the text read): saving it replaces the file.
     std::optional<Reminder> reminder;
     // When not known: what could not be read and the system's reason, for the user.
     std::optional<std::string> unreadableReason;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace platform {
 
@@ -108,25 +109,29 @@ SmallFile readSmallFile(const fs::path& path) {
 ReminderLookup found(Reminder reminder) { return ReminderLookup{.reminder = std::move(reminder)}; }
 ReminderLookup unreadable(std::string reason) { return ReminderLookup{.unreadableReason = std::move(reason)}; }
 
-// The reminder in `folder`/`identifier`.ics. Gone when no such file is there (or it holds another
-// kind of item); found with only its identifiers when it was opened but could not be parsed or is
-// too large; not known when it could not be opened or read.
-ReminderLookup readReminder(const fs::path& root, const std::string& folder, const std::string& identifier) {
-    const SmallFile file = readSmallFile(root / folder / (identifier + ".ics"));
-    switch (file.state) {
+// The reminder `identifier` in `folder`/`file`. Gone when no such file is there (or it holds another
+// kind of item); found with only its identifiers when it is too large; not known when it could not
+// be opened or read.
+ReminderLookup readReminder(const fs::path& root, const std::string& folder, const std::string& file,
+                            const std::string& identifier) {
+    const SmallFile read = readSmallFile(root / folder / file);
+    std::optional<Reminder> reminder;
+    switch (read.state) {
     case SmallFile::State::missing:
     case SmallFile::State::notRegular: return {};
-    case SmallFile::State::failed: return unreadable(file.failure);
-    case SmallFile::State::read: {
-        auto reminder = VTodoCoding::read(file.bytes, identifier, folder);
-        return reminder ? found(std::move(*reminder)) : ReminderLookup{};
+    case SmallFile::State::failed: return unreadable(read.failure);
+    case SmallFile::State::read:
+        reminder = VTodoCoding::read(read.bytes, identifier, folder);
+        if (!reminder) return {};
+        break;
+    case SmallFile::State::tooLarge:
+        reminder.emplace();
+        reminder->calendarItemIdentifier = identifier;
+        reminder->calendarIdentifier = reminder->storedCalendarIdentifier = folder;
+        break;
     }
-    case SmallFile::State::tooLarge: break;
-    }
-    Reminder unparsed;
-    unparsed.calendarItemIdentifier = identifier;
-    unparsed.calendarIdentifier = unparsed.storedCalendarIdentifier = folder;
-    return found(std::move(unparsed));
+    reminder->storedFileName = file;
+    return found(std::move(*reminder));
 }
 
 // The names in a folder, ordered, that `keep` accepts. A folder that is not there (or is no folder)
@@ -163,13 +168,27 @@ Listing listFolders(const fs::path& root) {
     });
 }
 
-// The identifiers of the reminder files in one list folder.
+// The names of the reminder files in one list folder.
 Listing listReminderFiles(const fs::path& folder) {
     return listFolder(folder, [](const fs::directory_entry& entry, std::error_code&) -> std::optional<std::string> {
         if (entry.path().extension() != ".ics") return std::nullopt;
-        return entry.path().stem().string();
+        return entry.path().filename().string();
     });
 }
+
+std::string stemOf(const std::string& file) { return file.substr(0, file.size() - std::strlen(".ics")); }
+
+// Where a file is written to: through a symbolic link, the file it leads to, so that the link stays
+// and what it leads to changes. A link that leads nowhere is itself replaced.
+fs::path writtenPath(const fs::path& file) {
+    std::error_code error;
+    if (!fs::is_symlink(file, error)) return file;
+    fs::path resolved = fs::canonical(file, error);
+    return error ? file : resolved;
+}
+
+// The file no longer holds what was read from it: another client changed it meanwhile.
+struct ChangedSinceRead {};
 
 void syncFolderOrThrow(const fs::path& folder) {
     if (auto failure = syncFolder(folder)) throw ReminderStoreError(*failure);
@@ -272,35 +291,68 @@ ReminderLookup ReminderStore::calendarItemWithIdentifier(const std::string& iden
 std::vector<ReminderLookup> ReminderStore::calendarItemsWithIdentifiers(
     const std::vector<std::string>& identifiers) const {
     std::vector<ReminderLookup> lookups(identifiers.size());
-    const auto wanted = [&](std::size_t i) {
-        return isPlainName(identifiers[i]) && pendingReminder(identifiers[i]) == nullptr;
-    };
-    bool anyOnDisk = false;
+    std::vector<std::string> onDisk;
     for (std::size_t i = 0; i < identifiers.size(); ++i) {
-        if (!isPlainName(identifiers[i])) continue;
         if (const Reminder* pending = pendingReminder(identifiers[i])) {
             lookups[i] = found(*pending);
         } else {
-            anyOnDisk = true;
+            onDisk.push_back(identifiers[i]);
         }
     }
-    if (!anyOnDisk) return lookups;
+    if (onDisk.empty()) return lookups;
+    auto read = lookUpFiles(onDisk);
+    for (std::size_t i = 0, next = 0; i < identifiers.size(); ++i) {
+        if (pendingReminder(identifiers[i]) == nullptr) lookups[i] = std::move(read[next++]);
+    }
+    return lookups;
+}
 
-    // Which folder holds each file, from one listing of each list folder; the first list wins. What
-    // a list that could not be listed holds is not known: a file found in none is then not known
-    // to be gone.
+std::vector<ReminderLookup> ReminderStore::lookUpFiles(const std::vector<std::string>& identifiers) const {
+    std::vector<ReminderLookup> lookups(identifiers.size());
+    std::unordered_set<std::string> onDisk;
+    for (const auto& identifier : identifiers) {
+        if (isPlainName(identifier)) onDisk.insert(identifier);
+    }
+    if (onDisk.empty()) return lookups;
+
+    // Which file in which folder holds each reminder, from one listing of each list folder: the
+    // one named after it, the first list winning. What a list that could not be listed holds is not
+    // known: a reminder found in none is then not known to be gone.
     const Listing folders = listFolders(root_);
     std::optional<std::string> failure = folders.failure;
-    std::unordered_map<std::string, std::string> folderOf;
+    std::vector<std::pair<std::string, std::vector<std::string>>> lists;
+    using File = std::pair<std::string, std::string>;  // folder, name
+    std::unordered_map<std::string, File> where;
     for (const auto& folder : folders.names) {
-        const Listing files = listReminderFiles(root_ / folder);
+        Listing files = listReminderFiles(root_ / folder);
         if (files.failure && !failure) failure = files.failure;
-        for (const auto& name : files.names) folderOf.try_emplace(name, folder);
+        for (const auto& name : files.names) {
+            if (onDisk.contains(stemOf(name))) where.try_emplace(stemOf(name), folder, name);
+        }
+        lists.emplace_back(folder, std::move(files.names));
+    }
+    // A vdir names a reminder by the UID inside its file, not by the file's name: another client may
+    // have renamed it. Only then is every other file read, and what cannot be read may be it.
+    std::unordered_set<std::string> missing;
+    for (const auto& identifier : onDisk) {
+        if (!where.contains(identifier)) missing.insert(identifier);
+    }
+    for (auto list = lists.begin(); !missing.empty() && list != lists.end(); ++list) {
+        for (const auto& name : list->second) {
+            const auto named = where.find(stemOf(name));
+            if (name.front() == '.' || (named != where.end() && named->second == File(list->first, name))) continue;
+            const SmallFile file = readSmallFile(root_ / list->first / name);
+            if (file.state == SmallFile::State::failed && !failure) failure = file.failure;
+            if (file.state != SmallFile::State::read) continue;
+            const auto uid = VTodoCoding::identifier(file.bytes);
+            if (uid && missing.erase(*uid) > 0) where.try_emplace(*uid, list->first, name);
+            if (missing.empty()) break;
+        }
     }
     for (std::size_t i = 0; i < identifiers.size(); ++i) {
-        if (!wanted(i)) continue;
-        if (const auto folder = folderOf.find(identifiers[i]); folder != folderOf.end()) {
-            lookups[i] = readReminder(root_, folder->second, identifiers[i]);
+        if (!onDisk.contains(identifiers[i])) continue;
+        if (const auto file = where.find(identifiers[i]); file != where.end()) {
+            lookups[i] = readReminder(root_, file->second.first, file->second.second, identifiers[i]);
         } else if (failure) {
             lookups[i] = unreadable(*failure);
         }
@@ -330,10 +382,24 @@ void ReminderStore::saveReminder(const Reminder& reminder) {
     }
 }
 
-void ReminderStore::writeFile(const fs::path& target, std::string_view bytes) {
-    if (auto failure = replaceFileAtomically(target, bytes, {}, FolderSync::byCaller))
-        throw ReminderStoreError(*failure);
-    unsyncedFolders_.insert(target.parent_path());
+bool ReminderStore::writeFile(const fs::path& target, std::string_view bytes,
+                              std::optional<std::string_view> unchangedFrom) {
+    const fs::path written = writtenPath(target);
+    bool changed = false;
+    const auto lookLast = [&] {
+        if (!unchangedFrom) return;
+        const SmallFile now = readSmallFile(written);
+        if (now.state != SmallFile::State::read || now.bytes != *unchangedFrom) throw ChangedSinceRead{};
+    };
+    std::optional<std::string> failure;
+    try {
+        failure = replaceFileAtomically(written, bytes, lookLast, FolderSync::byCaller);
+    } catch (const ChangedSinceRead&) {
+        changed = true;
+    }
+    if (failure) throw ReminderStoreError(*failure);
+    if (!changed) unsyncedFolders_.insert(written.parent_path());
+    return !changed;
 }
 
 std::optional<std::string> ReminderStore::syncFolders() {
@@ -349,7 +415,7 @@ void ReminderStore::commitCalendar(const ReminderCalendar& calendar) {
     const fs::path folder = root_ / calendar.calendarIdentifier;
     std::error_code error;
     if (fs::is_directory(folder, error)) {
-        writeFile(folder / kDisplayNameFile, calendar.title);
+        writeFile(folder / kDisplayNameFile, calendar.title, std::nullopt);
         return;
     }
     // Made under a hidden name and renamed when complete: a list appears with its title or not at all.
@@ -358,7 +424,7 @@ void ReminderStore::commitCalendar(const ReminderCalendar& calendar) {
     fs::create_directories(building, error);
     if (error) throw ReminderStoreError("Could not create the list " + folder.string() + ": " + error.message());
     try {
-        writeFile(building / kDisplayNameFile, calendar.title);
+        writeFile(building / kDisplayNameFile, calendar.title, std::nullopt);
         unsyncedFolders_.erase(building);
         syncFolderOrThrow(building);  // now: after the rename below, this name is gone
     } catch (...) {
@@ -374,29 +440,90 @@ void ReminderStore::commitCalendar(const ReminderCalendar& calendar) {
     unsyncedFolders_.insert(root_);
 }
 
-void ReminderStore::commitReminder(const Reminder& reminder, Reminder::Date now) {
-    const std::string file = reminder.calendarItemIdentifier + ".ics";
-    const fs::path target = root_ / reminder.calendarIdentifier / file;
-    const bool moves =
-        !reminder.storedCalendarIdentifier.empty() && reminder.storedCalendarIdentifier != reminder.calendarIdentifier;
-    const std::string text = VTodoCoding::write(reminder, now);
-    if (moves) {
-        // Moved first, rewritten after: at every moment the reminder has exactly one file.
-        const fs::path stored = root_ / reminder.storedCalendarIdentifier / file;
-        std::error_code error;
-        fs::rename(stored, target, error);
-        if (error == std::errc::cross_device_link) {
-            writeFile(target, text);
-            fs::remove(stored, error);
-            unsyncedFolders_.insert(stored.parent_path());
-            if (error) throw ReminderStoreError("Could not move the reminder " + file + ": " + error.message());
-            return;
+void ReminderStore::moveReminderFile(Reminder& reminder) {
+    const fs::path stored = root_ / reminder.storedCalendarIdentifier / reminder.storedFileName;
+    const fs::path folder = root_ / reminder.calendarIdentifier;
+    std::error_code error;
+    // Another reminder's file of that name stays: this one takes the name a new one would have.
+    if (fs::path kept = folder / reminder.storedFileName; fs::exists(kept, error) || fs::is_symlink(kept, error))
+        reminder.storedFileName = reminder.calendarItemIdentifier + ".ics";
+    const fs::path target = folder / reminder.storedFileName;
+    const fs::path linkedTo = fs::is_symlink(stored, error) ? writtenPath(stored) : fs::path();
+    fs::rename(stored, target, error);
+    if (error == std::errc::cross_device_link) {
+        // Copied as it is now: the rewrite that follows sees whether it changed since it was read.
+        const SmallFile now = readSmallFile(stored);
+        if (now.state == SmallFile::State::failed) throw ReminderStoreError(now.failure);
+        writeFile(target, now.bytes, std::nullopt);
+        fs::remove(stored, error);
+        unsyncedFolders_.insert(stored.parent_path());
+        if (error) throw ReminderStoreError("Could not move the reminder " + stored.string() + ": " + error.message());
+    } else if (error && error != std::errc::no_such_file_or_directory) {
+        throw ReminderStoreError("Could not move the reminder " + stored.string() + ": " + error.message());
+    } else if (!error) {
+        unsyncedFolders_.insert({stored.parent_path(), target.parent_path()});
+        // A link that led elsewhere relative to its old folder leads there from the new one.
+        if (!linkedTo.empty() && writtenPath(target) != linkedTo) {
+            const fs::path link = folder / ("." + reminder.storedFileName + "." + UUID::random().uuidString() + ".tmp");
+            fs::create_symlink(linkedTo, link, error);
+            if (!error) fs::rename(link, target, error);
+            if (error) {
+                fs::remove(link, error);
+                throw ReminderStoreError("Could not move the reminder " + stored.string() + ": " + error.message());
+            }
         }
-        if (error && error != std::errc::no_such_file_or_directory)
-            throw ReminderStoreError("Could not move the reminder " + file + ": " + error.message());
-        if (!error) unsyncedFolders_.insert({stored.parent_path(), target.parent_path()});
     }
-    writeFile(target, text);
+    reminder.storedCalendarIdentifier = reminder.calendarIdentifier;
+}
+
+void ReminderStore::commitReminder(Reminder reminder, Reminder::Date now) {
+    if (reminder.storedFileName.empty()) reminder.storedFileName = reminder.calendarItemIdentifier + ".ics";
+    bool wasRead = !reminder.storedText.empty();
+    // Bounded: a file another client rewrites without end is not worth an export that never ends.
+    constexpr int kAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        // Moved first, rewritten after: at every moment the reminder has exactly one file.
+        if (!reminder.storedCalendarIdentifier.empty() &&
+            reminder.storedCalendarIdentifier != reminder.calendarIdentifier)
+            moveReminderFile(reminder);
+        const fs::path target = root_ / reminder.calendarIdentifier / reminder.storedFileName;
+        const auto read = wasRead ? std::optional<std::string_view>(reminder.storedText) : std::nullopt;
+        if (writeFile(target, VTodoCoding::write(reminder, now), read)) return;
+        if (attempt == kAttempts) {
+            throw ReminderStoreError("Could not write " + target.string() +
+                                     ": another program changed it again each time it was read.");
+        }
+        if (auto again = readAgain(reminder)) {
+            reminder = std::move(*again);
+            wasRead = !reminder.storedText.empty();
+        } else {
+            // Deleted meanwhile: written as the export means it, as a deleted one is made anew.
+            reminder.storedCalendarIdentifier = reminder.calendarIdentifier;
+            wasRead = false;
+        }
+    }
+}
+
+std::optional<Reminder> ReminderStore::readAgain(const Reminder& saved) const {
+    ReminderLookup now = lookUpFiles({saved.calendarItemIdentifier}).front();
+    if (now.unreadableReason) throw ReminderStoreError(*now.unreadableReason);
+    if (!now.reminder) return std::nullopt;
+    // The save goes onto the file as it is now, and what another client changed there stays: the
+    // save's list, title, notes and priority replace what they were, its completion only where the
+    // save changed it.
+    Reminder merged = std::move(*now.reminder);
+    const auto before =
+        VTodoCoding::read(saved.storedText, saved.calendarItemIdentifier, saved.storedCalendarIdentifier);
+    merged.calendarIdentifier = saved.calendarIdentifier;
+    merged.title = saved.title;
+    merged.notes = saved.notes;
+    merged.priority = saved.priority;
+    if (!before || before->isCompleted != saved.isCompleted ||
+        (saved.isCompleted && before->completionDate != saved.completionDate)) {
+        merged.isCompleted = saved.isCompleted;
+        merged.completionDate = saved.completionDate;
+    }
+    return merged;
 }
 
 void ReminderStore::commit() {
@@ -418,6 +545,27 @@ void ReminderStore::commit() {
         throw;
     }
     if (auto failure = syncFolders()) throw ReminderStoreError(*failure);
+}
+
+void ReminderStore::removeLeftovers() const {
+    std::error_code error;
+    // A list made under its hidden name, ".<identifier>.tmp", whose commit never renamed it.
+    const auto halfMade = [](const std::string& name) {
+        constexpr std::string_view suffix = ".tmp";
+        return name.size() == 1 + 36 + suffix.size() && name.front() == '.' && name.ends_with(suffix) &&
+               UUID::parse(std::string_view(name).substr(1, 36));
+    };
+    for (fs::directory_iterator it(root_, error), end; !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        if (halfMade(it->path().filename().string()) && it->is_directory(ignored)) fs::remove_all(it->path(), ignored);
+    }
+    for (const auto& folder : listFolders(root_).names) {
+        for (fs::directory_iterator it(root_ / folder, error), end; !error && it != end; it.increment(error)) {
+            std::error_code ignored;
+            if (replacedFileName(it->path().filename().string()) && !it->is_directory(ignored))
+                fs::remove(it->path(), ignored);
+        }
+    }
 }
 
 void ReminderStore::reset() {

@@ -24,10 +24,13 @@ namespace platform {
 // reminders.
 //
 // Saves are pending until commit(), which writes each file atomically (a temporary file renamed over
-// the target, keeping its permissions; each folder written is synced once at the end), makes a new list folder complete
-// under a hidden name before renaming it into place, and moves a reminder's file when its list
-// changed; reset() drops what is pending. Reads see the disk, overlaid with pending reminders. Not
-// thread-safe: use one store from one thread at a time. Failures throw ReminderStoreError.
+// the target, keeping its permissions; through a symbolic link, over the file it leads to; each
+// folder written is synced once at the end), makes a new list folder complete under a hidden name
+// before renaming it into place, and moves a reminder's file when its list changed; reset() drops
+// what is pending. A reminder's file is replaced only while it holds what was read from it: one
+// another client changed meanwhile is read again and the save applied to it. Reads see the disk,
+// overlaid with pending reminders. Not thread-safe: use one store from one thread at a time; copies
+// sharing a root take turns under a ReminderStoreLock. Failures throw ReminderStoreError.
 class ReminderStore {
 public:
     explicit ReminderStore(std::filesystem::path root);
@@ -55,11 +58,12 @@ public:
     ReminderCalendar newCalendar() const;
     virtual void saveCalendar(const ReminderCalendar& calendar);
 
-    // The reminder with this identifier in any list, pending ones first. Gone when no list holds an
-    // "<identifier>.ics" (every list folder was listed) or the file holds an event or a journal entry
-    // instead; an identifier that could name a path outside a list folder names nothing. Not known
-    // when its file cannot be opened or read, or when it is in no list that could be listed and some
-    // list folder (or the root) could not be. A file that was read but cannot be parsed, or is too
+    // The reminder with this identifier in any list, pending ones first: in "<identifier>.ics", else
+    // in the file whose VTODO has it as its UID (another client renamed the file). Gone when no list
+    // holds either (every list folder was listed, every file read) or its file holds an event or a
+    // journal entry instead; an identifier that could name a path outside a list folder names
+    // nothing. Not known when its file cannot be opened or read, or when it is in no file that could
+    // be read and some file, list folder or the root could not be. A file that was read but cannot be parsed, or is too
     // large to read, is found with nothing but its identifiers; saving it replaces the file.
     ReminderLookup calendarItemWithIdentifier(const std::string& identifier) const;
     // calendarItemWithIdentifier for each identifier, in their order, listing each list folder once.
@@ -70,19 +74,32 @@ public:
     virtual void saveReminder(const Reminder& reminder);
 
     // Writes what is pending, lists first. A failure stops it: what was written stays written and
-    // leaves the pending changes, the rest stays pending.
+    // leaves the pending changes, the rest stays pending. A reminder file that changes again each
+    // time it is read fails it after a few tries.
     virtual void commit();
     void reset();
 
+    // Removes the hidden temporary files and half-made lists that commits killed midway left in the
+    // root and its lists. Only while no commit runs on the root: under its ReminderStoreLock.
+    void removeLeftovers() const;
+
 protected:
     // Each file of a commit goes through here, written atomically; its folder is synced at the end
-    // of the commit.
-    virtual void writeFile(const std::filesystem::path& target, std::string_view bytes);
+    // of the commit. With `unchangedFrom`, only while the file holds it, looked at last before the
+    // rename: false, and nothing written, when it does not.
+    virtual bool writeFile(const std::filesystem::path& target, std::string_view bytes,
+                           std::optional<std::string_view> unchangedFrom);
 
 private:
     const Reminder* pendingReminder(const std::string& identifier) const;
+    // calendarItemsWithIdentifiers on disk alone.
+    std::vector<ReminderLookup> lookUpFiles(const std::vector<std::string>& identifiers) const;
     void commitCalendar(const ReminderCalendar& calendar);
-    void commitReminder(const Reminder& reminder, Reminder::Date now);
+    void commitReminder(Reminder reminder, Reminder::Date now);
+    // Into its new list's folder, under its name unless another file there has it.
+    void moveReminderFile(Reminder& reminder);
+    // The saved reminder applied to its file as it is now; nothing when it is gone.
+    std::optional<Reminder> readAgain(const Reminder& saved) const;
     // Syncs the folders written or renamed into since the last time; the first failure, if any.
     std::optional<std::string> syncFolders();
 

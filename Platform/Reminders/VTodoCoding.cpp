@@ -4,8 +4,10 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 namespace platform::VTodoCoding {
 
@@ -113,9 +115,12 @@ void replaceCompletionDate(icalcomponent* todo, Reminder::Date date) {
     icalcomponent_add_property(todo, icalproperty_new_completed(utcTime(date)));
 }
 
+using Kinds = std::vector<icalproperty_kind>;
+
 // Completion is written only when it changed: what another client set (IN-PROCESS, a percentage,
-// its own completion date) stays while the reminder's completion stays as it was.
-void writeCompletion(icalcomponent* todo, const Reminder& reminder, bool isNew, Reminder::Date now) {
+// its own completion date) stays while the reminder's completion stays as it was. The kinds of
+// property it replaced.
+Kinds writeCompletion(icalcomponent* todo, const Reminder& reminder, bool isNew, Reminder::Date now) {
     const bool wasCompleted = !isNew && isCompleted(todo);
     if (reminder.isCompleted && !wasCompleted) {
         removeAll(todo, ICAL_STATUS_PROPERTY);
@@ -123,17 +128,140 @@ void writeCompletion(icalcomponent* todo, const Reminder& reminder, bool isNew, 
         icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_COMPLETED));
         icalcomponent_add_property(todo, icalproperty_new_percentcomplete(100));
         replaceCompletionDate(todo, reminder.completionDate.value_or(now));
-    } else if (!reminder.isCompleted && (wasCompleted || isNew)) {
+        return {ICAL_STATUS_PROPERTY, ICAL_PERCENTCOMPLETE_PROPERTY, ICAL_COMPLETED_PROPERTY};
+    }
+    if (!reminder.isCompleted && (wasCompleted || isNew)) {
         removeAll(todo, ICAL_STATUS_PROPERTY);
         removeAll(todo, ICAL_COMPLETED_PROPERTY);
         removeAll(todo, ICAL_PERCENTCOMPLETE_PROPERTY);
         icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_NEEDSACTION));
-    } else if (reminder.isCompleted && reminder.completionDate) {
+        return {ICAL_STATUS_PROPERTY, ICAL_PERCENTCOMPLETE_PROPERTY, ICAL_COMPLETED_PROPERTY};
+    }
+    if (reminder.isCompleted && reminder.completionDate) {
         const auto stored = completionOf(todo);
         if (!stored || storedSeconds(*stored) != storedSeconds(*reminder.completionDate)) {
             replaceCompletionDate(todo, *reminder.completionDate);
+            return {ICAL_COMPLETED_PROPERTY};
         }
     }
+    return {};
+}
+
+std::string upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return text;
+}
+
+// One content line of the stored text, with the lines folded into it: where it lies, and its name
+// (and for BEGIN and END the component's name), in upper case.
+struct ContentLine {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::string name;
+    std::string component;
+};
+
+std::vector<ContentLine> contentLines(std::string_view text) {
+    std::vector<ContentLine> lines;
+    std::string unfolded;
+    const auto finish = [&](std::size_t end) {
+        if (lines.empty()) return;
+        lines.back().end = end;
+        const std::size_t nameEnd = std::min(unfolded.find_first_of(";:"), unfolded.size());
+        lines.back().name = upper(unfolded.substr(0, nameEnd));
+        if (nameEnd < unfolded.size() && unfolded[nameEnd] == ':' &&
+            (lines.back().name == "BEGIN" || lines.back().name == "END")) {
+            std::string value = unfolded.substr(nameEnd + 1);
+            std::erase_if(value, [](char c) { return c == ' ' || c == '\t'; });
+            lines.back().component = upper(std::move(value));
+        }
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t next = text.find('\n', at);
+        next = next == std::string_view::npos ? text.size() : next + 1;
+        std::string_view line = text.substr(at, next - at);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        if (!lines.empty() && (text[at] == ' ' || text[at] == '\t')) {
+            unfolded.append(line.substr(1));
+        } else {
+            finish(at);
+            lines.push_back(ContentLine{.begin = at});
+            unfolded.assign(line);
+        }
+        at = next;
+    }
+    finish(text.size());
+    return lines;
+}
+
+// `text` with the properties of `kinds` of its first VTODO (inside its VCALENDAR) replaced by those
+// of `todo`, every other line as it stands: libical drops what it cannot parse (a value it does not
+// understand, an empty one, parameters it does not know), and what another client wrote must
+// survive a rewrite. Nothing when that VTODO is not where libical found it.
+std::optional<std::string> replacedLines(std::string_view text, icalcomponent* todo, const Kinds& kinds) {
+    const auto lines = contentLines(text);
+    std::size_t todoBegin = lines.size();
+    int depth = 0;
+    for (std::size_t i = 0; i < lines.size() && todoBegin == lines.size(); ++i) {
+        if (lines[i].name == "BEGIN") {
+            if (depth == 0 && lines[i].component != "VCALENDAR") return std::nullopt;
+            if (depth == 1 && lines[i].component == "VTODO") todoBegin = i;
+            ++depth;
+        } else if (lines[i].name == "END") {
+            --depth;
+        }
+    }
+    if (todoBegin == lines.size()) return std::nullopt;
+
+    std::vector<std::string> names;
+    for (const auto kind : kinds) names.emplace_back(icalproperty_kind_to_string(kind));
+    std::string edited(text.substr(0, lines[todoBegin].end));
+    bool inserted = false;
+    depth = 0;
+    std::size_t i = todoBegin + 1;
+    for (; i < lines.size(); ++i) {
+        const auto& line = lines[i];
+        const bool ends = line.name == "END" && depth == 0;
+        // Before the first component inside: properties come first.
+        if (!inserted && (ends || (line.name == "BEGIN" && depth == 0))) {
+            inserted = true;
+            const bool crlf = text.substr(line.begin, line.end - line.begin).find("\r\n") != std::string_view::npos ||
+                              line.end == text.size();
+            for (icalproperty* property = icalcomponent_get_first_property(todo, ICAL_ANY_PROPERTY);
+                 property != nullptr; property = icalcomponent_get_next_property(todo, ICAL_ANY_PROPERTY)) {
+                if (std::find(kinds.begin(), kinds.end(), icalproperty_isa(property)) == kinds.end()) continue;
+                char* written = icalproperty_as_ical_string_r(property);
+                std::string folded(written != nullptr ? written : "");
+                icalmemory_free_buffer(written);
+                if (!crlf) std::erase(folded, '\r');
+                edited += folded;
+            }
+        }
+        if (ends) break;
+        if (line.name == "BEGIN") ++depth;
+        if (line.name == "END") --depth;
+        const bool replaced =
+            depth == 0 && line.name != "END" && std::find(names.begin(), names.end(), line.name) != names.end();
+        if (!replaced) edited.append(text.substr(line.begin, line.end - line.begin));
+    }
+    if (i == lines.size()) return std::nullopt;
+    edited.append(text.substr(lines[i].begin));
+    return edited;
+}
+
+bool sameFields(const std::optional<Reminder>& a, const std::optional<Reminder>& b) {
+    const auto seconds = [](const std::optional<Reminder::Date>& date) {
+        return date ? std::optional(storedSeconds(*date)) : std::nullopt;
+    };
+    return a && b && a->title == b->title && a->notes == b->notes && a->priority == b->priority &&
+           a->isCompleted == b->isCompleted && seconds(a->completionDate) == seconds(b->completionDate);
+}
+
+std::string serialized(icalcomponent* root) {
+    char* text = icalcomponent_as_ical_string_r(root);
+    std::string written(text != nullptr ? text : "");
+    icalmemory_free_buffer(text);
+    return written;
 }
 
 }  // namespace
@@ -147,6 +275,8 @@ std::optional<Reminder> read(std::string_view text, const std::string& identifie
     reminder.calendarIdentifier = calendarIdentifier;
     reminder.storedCalendarIdentifier = calendarIdentifier;
     icalcomponent* todo = firstTodo(root.get());
+    // Kept also when damaged: a commit replaces the file only while it still holds this.
+    reminder.storedText = std::string(text);
     if (todo == nullptr) {
         if (holdsOtherItem(root.get())) return std::nullopt;
         return reminder;
@@ -159,7 +289,6 @@ std::optional<Reminder> read(std::string_view text, const std::string& identifie
     }
     reminder.completionDate = completionOf(todo);
     reminder.isCompleted = isCompleted(todo);
-    reminder.storedText = std::string(text);
     return reminder;
 }
 
@@ -168,10 +297,11 @@ std::string write(const Reminder& reminder, Reminder::Date now) {
     Component root = reminder.storedText.empty() ? nullptr : parse(reminder.storedText);
     icalcomponent* todo = firstTodo(root.get());
     const bool isNew = todo == nullptr;
+    const bool inCalendar = !isNew && icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT;
     if (isNew) {
         root = newCalendar(reminder.calendarItemIdentifier, now);
         todo = firstTodo(root.get());
-    } else if (icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT) {
+    } else if (!inCalendar) {
         // A bare VTODO, or one inside something else: a calendar file holds a VCALENDAR.
         Component calendar = calendarShell();
         icalcomponent* copy = icalcomponent_new_clone(todo);
@@ -192,16 +322,31 @@ std::string write(const Reminder& reminder, Reminder::Date now) {
     if (reminder.priority >= 1 && reminder.priority <= 9) {
         icalcomponent_add_property(todo, icalproperty_new_priority(reminder.priority));
     }
-    writeCompletion(todo, reminder, isNew, now);
+    Kinds replaced = writeCompletion(todo, reminder, isNew, now);
     removeAll(todo, ICAL_DTSTAMP_PROPERTY);
     icalcomponent_add_property(todo, icalproperty_new_dtstamp(utcTime(now)));
     removeAll(todo, ICAL_LASTMODIFIED_PROPERTY);
     icalcomponent_add_property(todo, icalproperty_new_lastmodified(utcTime(now)));
 
-    char* text = icalcomponent_as_ical_string_r(root.get());
-    std::string written(text != nullptr ? text : "");
-    icalmemory_free_buffer(text);
-    return written;
+    std::string written = serialized(root.get());
+    if (!inCalendar) return written;
+    replaced.insert(replaced.end(), {ICAL_SUMMARY_PROPERTY, ICAL_DESCRIPTION_PROPERTY, ICAL_PRIORITY_PROPERTY,
+                                     ICAL_DTSTAMP_PROPERTY, ICAL_LASTMODIFIED_PROPERTY});
+    auto edited = replacedLines(reminder.storedText, todo, replaced);
+    // Where libical reads the lines otherwise than the calendar it wrote, its calendar is the one to store.
+    if (!edited || !sameFields(read(*edited, reminder.calendarItemIdentifier, reminder.calendarIdentifier),
+                               read(written, reminder.calendarItemIdentifier, reminder.calendarIdentifier)))
+        return written;
+    return std::move(*edited);
+}
+
+std::optional<std::string> identifier(std::string_view text) {
+    icalerror_set_errors_are_fatal(0);
+    const Component root = parse(text);
+    icalcomponent* todo = firstTodo(root.get());
+    const char* uid = todo != nullptr ? icalcomponent_get_uid(todo) : nullptr;
+    if (uid == nullptr) return std::nullopt;
+    return std::string(uid);
 }
 
 }  // namespace platform::VTodoCoding

@@ -10,16 +10,20 @@
 // libical. Text read from a file is made well-formed UTF-8.
 namespace platform::VTodoCoding {
 
-// The first VTODO of `text`. Text that holds no VTODO is a damaged reminder, with nothing but
-// `identifier` and `calendarIdentifier` (where the file was found) and no stored text, unless it holds
-// an event or a journal entry: then it is no reminder, and nothing is returned. STATUS:COMPLETED or a
+// The first VTODO of `text`, `text` as its stored text. Text that holds no VTODO is a damaged
+// reminder, with nothing but `identifier` and `calendarIdentifier` (where the file was found), unless
+// it holds an event or a journal entry: then it is no reminder, and nothing is returned. STATUS:COMPLETED or a
 // COMPLETED property marks it completed; the priority is kept only when it is 1 to 9.
 std::optional<Reminder> read(std::string_view text, const std::string& identifier,
                              const std::string& calendarIdentifier);
 
+// The UID of the first VTODO of `text`, if it has one.
+std::optional<std::string> identifier(std::string_view text);
+
 // The calendar to store for `reminder`: its stored text with SUMMARY, DESCRIPTION, PRIORITY, DTSTAMP
-// and LAST-MODIFIED replaced and every other property and component left as it was; a new calendar
-// with UID `calendarItemIdentifier` when nothing was stored. STATUS, COMPLETED and PERCENT-COMPLETE
+// and LAST-MODIFIED replaced and every other line left as it stands, also what libical cannot parse
+// (a bare VTODO goes into a calendar libical writes); a new calendar with UID
+// `calendarItemIdentifier` when the stored text holds no VTODO. STATUS, COMPLETED and PERCENT-COMPLETE
 // change only with the completion: marked completed, it gets its completion date (`now` when it has
 // none); unmarked, it needs action again; a changed completion date replaces COMPLETED. `now` stamps it.
 std::string write(const Reminder& reminder, Reminder::Date now);

@@ -2,6 +2,7 @@
 
 #include "QuilloToDo/Services/AtomicFileWriter.h"
 
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/QtBridge/QtText.h"
 #include "Platform/SystemLog/SystemLog.h"
 
@@ -18,6 +19,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 namespace quillo::ReminderMappingFile {
@@ -105,6 +107,17 @@ void save(const QString& path, const ReminderMapping& mapping) {
     if (const auto failure = writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented))) {
         throw ReminderMappingError(platform::toStdString(
             QStringLiteral("Could not save the record of exported reminders: ") + *failure + '.'));
+    }
+}
+
+void removeLeftovers(const QString& path) {
+    const std::filesystem::path file = platform::toPath(path);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(file.parent_path(), error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code ignored;
+        if (platform::replacedFileName(it->path().filename().string()) == file.filename().string())
+            std::filesystem::remove(it->path(), ignored);
     }
 }
 

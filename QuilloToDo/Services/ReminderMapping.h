@@ -48,6 +48,9 @@ void save(const QString& path, const ReminderMapping& mapping);
 // that is not a dictionary of texts (one non-text value spoils it all) adds nothing. Fails as load
 // and save do, the key then left in place.
 ReminderMapping loadMovingFromSettings(const QString& path, QSettings& settings);
+// Removes the temporary files that saves of `path` killed midway left beside it. Only while no save
+// of it runs.
+void removeLeftovers(const QString& path);
 
 }  // namespace ReminderMappingFile
 

@@ -5,6 +5,7 @@
 #include "QuilloToDo/Services/ReminderTexts.h"
 
 #include "Platform/Reminders/ReminderStore.h"
+#include "Platform/Reminders/ReminderStoreLock.h"
 #include "Platform/SystemLog/SystemLog.h"
 
 #include <QPromise>
@@ -104,14 +105,15 @@ RemindersExportService::RemindersExportService(QSettings* defaults, QString mapp
     onStore(
         [this](platform::ReminderStore& s) {
             StartAttempt attempt;
+            attempt.status = s.authorizationStatus();
             try {
+                const auto lock = lockStore(s);
                 loadMapping();
                 attempt.mapping = mapping_;
             } catch (const std::exception& error) {
                 // Tried again by the next export or refresh, which report it.
                 log(error.what());
             }
-            attempt.status = s.authorizationStatus();
             return attempt;
         },
         [this](const StartAttempt& attempt) {
@@ -126,14 +128,27 @@ RemindersExportService::RemindersExportService(QSettings* defaults, QString mapp
 }
 
 void RemindersExportService::loadMapping() {
-    if (isMappingLoaded_) return;
+    // Afresh each time: another copy of the application may have saved it since.
+    if (isMappingLoaded_) {
+        mapping_ = ReminderMappingFile::load(mappingPath_);
+        return;
+    }
     // The caller's settings object belongs to the main thread; one per thread may share the file.
     QSettings settings(settingsFile_, settingsFormat_);
     mapping_ = ReminderMappingFile::loadMovingFromSettings(mappingPath_, settings);
     isMappingLoaded_ = true;
 }
 
-RemindersExportService::~RemindersExportService() { storeThread_.waitForDone(); }
+std::optional<platform::ReminderStoreLock> RemindersExportService::lockStore(const platform::ReminderStore& store) {
+    // Without access the root may not be there, and nothing is written into it.
+    if (store.authorizationStatus() != ReminderAuthorizationStatus::fullAccess) return std::nullopt;
+    return std::optional<platform::ReminderStoreLock>(std::in_place, store.root(), [this] { return !stopping_; });
+}
+
+RemindersExportService::~RemindersExportService() {
+    stopping_ = true;
+    storeThread_.waitForDone();
+}
 
 QFuture<bool> RemindersExportService::requestAccess() {
     struct Answer {
@@ -223,6 +238,10 @@ QFuture<ExportResult> RemindersExportService::exportWithAccess(std::vector<TodoI
         [this, items = std::move(items), newListTitle, existingListID](platform::ReminderStore& store) {
             ExportAttempt attempt;
             try {
+                const platform::ReminderStoreLock lock(store.root(), [this] { return !stopping_; });
+                // No export runs on the folder but this one: what a killed one left goes.
+                store.removeLeftovers();
+                ReminderMappingFile::removeLeftovers(mappingPath_);
                 loadMapping();
                 attempt.result = RemindersExporter::run(
                     store, items, mapping_, newListTitle, existingListID,
@@ -267,11 +286,10 @@ QFuture<void> RemindersExportService::startRefresh() {
         [this](const platform::ReminderStore& store) {
             CompletionAttempt attempt;
             try {
-                const bool wasLoaded = isMappingLoaded_;
+                const auto lock = lockStore(store);
                 loadMapping();
-                if (!wasLoaded) attempt.mapping = mapping_;
-                if (store.authorizationStatus() != ReminderAuthorizationStatus::fullAccess || mapping_.empty())
-                    return attempt;
+                attempt.mapping = mapping_;
+                if (!lock || mapping_.empty()) return attempt;
                 auto state = RemindersExporter::completionState(store, mapping_);
                 attempt.completed = std::move(state.completed);
                 attempt.unreadable = std::move(state.unreadable);

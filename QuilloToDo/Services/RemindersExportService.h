@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QThreadPool>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +23,8 @@
 
 namespace platform {
 class ReminderStore;
-}
+class ReminderStoreLock;
+}  // namespace platform
 
 namespace quillo {
 
@@ -34,7 +36,10 @@ namespace quillo {
 // file are used only on the service's own worker thread, so no operation waits for the disk: each
 // returns a future that finishes on the main thread after the properties have been updated. The
 // mapping is loaded there first, and exports and refreshes run there one at a time, in the order
-// asked for, each with the mapping as the one before left it; the mapping is stored from there too.
+// asked for; the mapping is stored from there too. Each export and refresh holds the store's
+// ReminderStoreLock throughout and loads the mapping afresh under it, so that copies of the
+// application sharing the reminders folder (and the data folder) take turns and keep each other's
+// lists and entries.
 class RemindersExportService : public QObject {
     Q_OBJECT
     Q_PROPERTY(platform::ReminderAuthorizationStatus authorizationStatus READ authorizationStatus NOTIFY
@@ -104,14 +109,18 @@ private:
     QFuture<ExportResult> exportWithAccess(std::vector<TodoItem> items, QString newListTitle,
                                            std::optional<QString> existingListID);
     QFuture<void> startRefresh();
-    // On the worker thread: loads `mapping_` unless it is loaded; fails with ReminderMappingError.
+    // On the worker thread: loads `mapping_` from its file; fails with ReminderMappingError.
     void loadMapping();
+    // On the worker thread: the store's lock, waited for, when the store grants access.
+    std::optional<platform::ReminderStoreLock> lockStore(const platform::ReminderStore& store);
 
     QString mappingPath_;
     // The settings file that may still hold the mapping, opened anew on the worker thread.
     QString settingsFile_;
     QSettings::Format settingsFormat_;
     std::unique_ptr<platform::ReminderStore> store_;
+    // Ends the worker's wait for another copy's export when the service goes.
+    std::atomic<bool> stopping_ = false;
     // One thread: the store is never used from two at once.
     QThreadPool storeThread_;
     platform::ReminderAuthorizationStatus authorizationStatus_ = platform::ReminderAuthorizationStatus::notDetermined;
@@ -120,8 +129,8 @@ private:
     QList<ReminderList> availableLists_;
     ReminderMapping exportedReminderIDs_;
     ReminderIDSet completedInReminders_;
-    // The mapping as the last export or refresh left it, touched only on the worker thread;
-    // exportedReminderIDs_ is its copy for the main thread.
+    // The mapping as the last export or refresh loaded and left it, touched only on the worker
+    // thread; exportedReminderIDs_ is its copy for the main thread.
     ReminderMapping mapping_;
     bool isMappingLoaded_ = false;
     // The last reason logged for reminders a refresh could not read: logged once, not at every

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -277,6 +278,67 @@ TEST_F(ReminderStoreTest, ARewrittenFileKeepsItsPermissions) {
     store.commit();
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_NE(readFile(file).find("SUMMARY:Again"), std::string::npos);
+}
+
+// What libical cannot parse (a date that is none, a position that is no numbers, an empty value,
+// a parameter it does not know, a folded line) stays as it stands, in files with either line end.
+TEST_F(ReminderStoreTest, ARewriteKeepsWhatItDoesNotUnderstandAsItStands) {
+    ReminderStore store(root());
+    store.requestFullAccess();
+    const auto list = makeList(store, "L");
+    store.commit();
+    for (const std::string end : {"\r\n", "\n"}) {
+        SCOPED_TRACE(end == "\n" ? "LF" : "CRLF");
+        const std::string kept = "DUE:tomorrow-ish" + end + "GEO:not;numbers" + end + "X-EMPTY:" + end +
+                                 "X-FOO;BAR=1:keep" + end + "X-LONG:first half" + end + "  second half" + end;
+        const std::string alarm = "BEGIN:VALARM" + end + "TRIGGER:soon" + end + "END:VALARM" + end;
+        writeFile(root() / list.calendarIdentifier / "odd.ics",
+                  "BEGIN:VCALENDAR" + end + "VERSION:2.0" + end + "BEGIN:VTODO" + end + "UID:odd" + end +
+                      "SUMMARY:Old" + end + kept + "summary;LANGUAGE=en:second" + end + alarm + "END:VTODO" + end +
+                      "END:VCALENDAR" + end);
+
+        auto reminder = *store.calendarItemWithIdentifier("odd").reminder;
+        EXPECT_EQ(reminder.title, "Old");
+        reminder.title = "New";
+        reminder.priority = 1;
+        store.saveReminder(reminder);
+        store.commit();
+        const std::string written = readFile(root() / list.calendarIdentifier / "odd.ics");
+        EXPECT_NE(written.find("UID:odd" + end + kept + "SUMMARY:New" + end + "PRIORITY:1" + end), std::string::npos)
+            << written;
+        EXPECT_NE(written.find(end + alarm + "END:VTODO" + end), std::string::npos) << written;
+        EXPECT_EQ(written.find("second" + end), std::string::npos) << "every SUMMARY is replaced: " << written;
+        EXPECT_EQ(written.find("X-LIC-ERROR"), std::string::npos) << written;
+        EXPECT_EQ(ReminderStore(root()).calendarItemWithIdentifier("odd").reminder->title, "New");
+    }
+}
+
+// A reminder file another client renamed and made a symbolic link (to a file in a synced folder, say)
+// stays a link, and the file it leads to gets the new text, also when the reminder moves to another
+// list and the link was relative to the folder it left. It keeps its name, unless the list it moves
+// into has another reminder's file of that name: it then takes the name its UID gives it.
+TEST_F(ReminderStoreTest, AMovedReminderGoesThroughItsLinkAndLeavesOtherFilesAlone) {
+    ReminderStore store(root());
+    store.requestFullAccess();
+    const auto first = makeList(store, "First");
+    const auto second = makeList(store, "Second");
+    store.commit();
+    const fs::path real = directory.path() / "synced" / "real.ics";
+    writeFile(real, todo("linked", "Old"));
+    fs::create_symlink("../../synced/real.ics", root() / first.calendarIdentifier / "1.ics");
+    writeFile(root() / second.calendarIdentifier / "1.ics", todo("theirs", "Theirs"));
+
+    auto reminder = *store.calendarItemWithIdentifier("linked").reminder;
+    reminder.title = "Moved";
+    reminder.calendarIdentifier = second.calendarIdentifier;
+    store.saveReminder(reminder);
+    store.commit();
+    const fs::path moved = root() / second.calendarIdentifier / "linked.ics";
+    EXPECT_TRUE(fs::is_symlink(moved));
+    EXPECT_EQ(fs::canonical(moved), fs::canonical(real));
+    EXPECT_NE(readFile(real).find("SUMMARY:Moved"), std::string::npos);
+    EXPECT_FALSE(fs::is_symlink(root() / first.calendarIdentifier / "1.ics"));
+    EXPECT_NE(readFile(root() / second.calendarIdentifier / "1.ics").find("SUMMARY:Theirs"), std::string::npos);
 }
 
 }  // namespace

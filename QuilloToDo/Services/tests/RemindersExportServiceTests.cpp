@@ -1,214 +1,27 @@
 #include "QuilloToDo/Services/ExportError.h"
 #include "QuilloToDo/Services/RemindersExportService.h"
+#include "QuilloToDo/Services/tests/RemindersExportFixture.h"
 
 #include "Platform/QtBridge/QtText.h"
 #include "Platform/Reminders/ReminderStore.h"
 #include "Platform/Reminders/ReminderStoreError.h"
+#include "Platform/Reminders/ReminderStoreLock.h"
 #include "Platform/SystemLog/SystemLog.h"
-#include "testing/NoFreeFileDescriptors.h"
-#include "testing/TemporaryDirectory.h"
 #include "testing/Thrown.h"
 
-#include <QCryptographicHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <future>
 #include <iterator>
-#include <set>
 #include <stdexcept>
 
 namespace quillo {
 namespace {
-
-namespace fs = std::filesystem;
-
-TodoItem item(const std::string& text, MarkerKind kind, TodoStatus status) {
-    static int counter = 0;
-    TodoItem made;
-    made.id = platform::UUID::random();
-    made.kind = kind;
-    made.status = status;
-    made.text = made.rawText = text;
-    made.libraryName = "Feature";
-    made.libraryBookmarkID = "B1";
-    made.eventName = "Day " + std::to_string(++counter);
-    made.timelineID = "T1";
-    made.timelineName = "Reel 1";
-    made.timelineTimecode = "00:00:01:00";
-    made.frameRateFPS = 25;
-    return made;
-}
-
-// Waits without blocking the event loop the future's continuations need; never waits forever.
-template <class T>
-T await(QFuture<T> future) {
-    if (!QTest::qWaitFor([&] { return future.isFinished(); }, 60000)) throw std::runtime_error("timed out");
-    if constexpr (!std::is_void_v<T>) {
-        return future.result();
-    } else {
-        future.waitForFinished();  // finished already: rethrows a failure
-    }
-}
-
-// Fails its n-th reminder save or its n-th file write (counted from 1), as a store that runs out of
-// room would; counts the lookups of many reminders.
-class FailingStore : public platform::ReminderStore {
-public:
-    using ReminderStore::ReminderStore;
-    int failAt = 0;
-    int failWriteAt = 0;
-    int writes = 0;
-    mutable int lookups = 0;
-    std::function<void()> beforeLookup;  // on the worker, before each lookup
-    // Lookups run with no file descriptor to spare.
-    bool lookupsRunOutOfDescriptors = false;
-    // From this write on (counted like failWriteAt) the process has no file descriptor to spare,
-    // until the test resets `exhausted`.
-    int runOutOfDescriptorsAtWrite = 0;
-    mutable std::optional<testing::NoFreeFileDescriptors> exhausted;
-    // Descriptors run out at that write come back after the next lookup (the sanitizers need one to
-    // check the calls made afterwards).
-    bool descriptorsBackAfterLookup = false;
-    // Called where the failing write would have begun: what the disk holds if the process died there.
-    std::function<void()> beforeFailedWrite;
-
-    void saveReminder(const platform::Reminder& reminder) override {
-        if (++saves == failAt) throw platform::ReminderStoreError("The disk is full.");
-        ReminderStore::saveReminder(reminder);
-    }
-    std::vector<platform::ReminderLookup> calendarItemsWithIdentifiers(
-        const std::vector<std::string>& identifiers) const override {
-        ++lookups;
-        if (beforeLookup) beforeLookup();
-        std::optional<testing::NoFreeFileDescriptors> limit;
-        if (lookupsRunOutOfDescriptors) limit.emplace();
-        auto found = ReminderStore::calendarItemsWithIdentifiers(identifiers);
-        if (descriptorsBackAfterLookup) exhausted.reset();
-        return found;
-    }
-
-protected:
-    void writeFile(const fs::path& target, std::string_view bytes) override {
-        if (++writes == failWriteAt) {
-            if (beforeFailedWrite) beforeFailedWrite();
-            throw platform::ReminderStoreError("The disk is full.");
-        }
-        if (writes == runOutOfDescriptorsAtWrite) exhausted.emplace();
-        ReminderStore::writeFile(target, bytes);
-    }
-
-private:
-    int saves = 0;
-};
-
-class RemindersExportServiceTest : public ::testing::Test {
-protected:
-    fs::path root() const { return directory.path() / "calendars"; }
-
-    RemindersExportService& makeService() {
-        auto store = std::make_unique<FailingStore>(root());
-        failing = store.get();
-        service = std::make_unique<RemindersExportService>(&defaults, mappingPath(), std::move(store));
-        return *service;
-    }
-    QString mappingPath() const { return platform::toQString(directory.path() / "data" / "reminders_mapping.json"); }
-
-    // What another process reads: python3 prints the file's bytes back as the standard output.
-    static QByteArray readByAnotherProcess(const QString& path) {
-        QProcess python;
-        python.start("python3", {"-c", "import sys; sys.stdout.buffer.write(open(sys.argv[1], 'rb').read())", path});
-        EXPECT_TRUE(python.waitForFinished(30000));
-        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-        return python.readAllStandardOutput();
-    }
-    // The mapping as saved, read back by another process.
-    ReminderMapping storedMapping() const {
-        const QJsonObject stored = QJsonDocument::fromJson(readByAnotherProcess(mappingPath())).object();
-        ReminderMapping mapping;
-        for (auto it = stored.begin(); it != stored.end(); ++it) {
-            const auto id = platform::UUID::parse(platform::toStdString(it.key()));
-            EXPECT_TRUE(id && it.key() == it.key().toUpper()) << it.key().toStdString();
-            if (id) mapping[*id] = platform::toStdString(it.value().toString());
-        }
-        return mapping;
-    }
-
-    // todoman with its own configuration, cache and XDG folders, so it never touches the user's.
-    QByteArray todoman(const QStringList& arguments) {
-        const QString base = platform::toQString(directory.path());
-        const QString config = base + "/todoman.py";
-        QFile file(config);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QStringLiteral("path = \"%1/*\"\ncache_path = \"%2/todoman-cache.sqlite3\"\n"
-                                  "date_format = \"%Y-%m-%d\"\ntime_format = \"%H:%M\"\n")
-                       .arg(platform::toQString(root()), base)
-                       .toUtf8());
-        file.close();
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
-            environment.insert(name, base + "/todoman-home");
-        }
-        process.setProcessEnvironment(environment);
-        process.start("todoman", QStringList{"--config", config} + arguments);
-        EXPECT_TRUE(process.waitForFinished(30000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return process.readAllStandardOutput();
-    }
-    QJsonArray todomanList() {
-        return QJsonDocument::fromJson(todoman({"--porcelain", "list", "--status", "ANY"})).array();
-    }
-    static QJsonObject bySummary(const QJsonArray& todos, const QString& summary) {
-        for (const auto& todo : todos) {
-            if (todo.toObject()["summary"].toString() == summary) return todo.toObject();
-        }
-        ADD_FAILURE() << "todoman does not list " << summary.toStdString();
-        return {};
-    }
-    // Every reminder file under the root, in any list.
-    std::vector<fs::path> reminderFiles() const {
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::recursive_directory_iterator(root())) {
-            if (entry.path().extension() == ".ics") files.push_back(entry.path());
-        }
-        return files;
-    }
-    // What is on disk agrees with `mapping`: each reminder has one file, and every file is mapped.
-    static void expectAgreement(const std::vector<fs::path>& files, const ReminderMapping& mapping) {
-        std::set<std::string> mapped;
-        for (const auto& entry : mapping) mapped.insert(entry.second);
-        std::set<std::string> seen;
-        for (const auto& file : files) {
-            EXPECT_TRUE(mapped.contains(file.stem().string())) << file << " is no mapped reminder";
-            EXPECT_TRUE(seen.insert(file.stem().string()).second) << file << " is a second copy";
-        }
-    }
-    std::vector<fs::path> filesIn(const std::string& listID) const {
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(root() / listID)) {
-            if (entry.path().extension() == ".ics") files.push_back(entry.path());
-        }
-        return files;
-    }
-
-    testing::TemporaryDirectory directory;
-    QSettings defaults{platform::toQString(directory.path() / "QuilloToDo.conf"), QSettings::IniFormat};
-    FailingStore* failing = nullptr;
-    std::unique_ptr<RemindersExportService> service;
-};
 
 TEST_F(RemindersExportServiceTest, ARealClientListsTheRemindersAndWhatItCompletesOrDeletesIsReadBack) {
     auto& export_ = makeService();
@@ -356,7 +169,8 @@ TEST_F(RemindersExportServiceTest, ACommitCutShortAtAnyFileLeavesEveryWrittenRem
         EXPECT_EQ(storedMapping(), export_.exportedReminderIDs());
         expectAgreement(reminderFiles(), export_.exportedReminderIDs());
         for (const auto& entry : fs::directory_iterator(root())) {
-            EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry.path();
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name.front() != '.' || name == ".QuilloToDo.lock") << "left behind: " << entry.path();
         }
 
         const auto next = await(export_.exportItems({a, b, c}, QString("Third"), std::nullopt));
@@ -563,6 +377,58 @@ TEST_F(RemindersExportServiceTest, ReexportKeepsWhatOtherClientsSet) {
     EXPECT_EQ(export_.completedInReminders(), ReminderIDSet{grade.id});
 }
 
+// Another client's edit that lands while the export writes, after the reminder was read and before
+// its file is replaced (todoman completes it, a phone adds a property), is kept: the file is read
+// again and the export applied to it. A file that changes again at every try fails the export.
+TEST_F(RemindersExportServiceTest, AnEditLandingDuringTheExportIsKept) {
+    auto& export_ = makeService();
+    auto grade = item("Grade", MarkerKind::todo, TodoStatus::open);
+    await(export_.exportItems({grade}, QString("L"), std::nullopt));
+    const QString list = export_.availableLists()[0].id;
+    const fs::path file = root() / platform::toStdString(list) / (export_.exportedReminderIDs().at(grade.id) + ".ics");
+    const QString id = QString::number(bySummary(todomanList(), "Grade")["id"].toInt());
+    const auto text = [&] {
+        std::ifstream stream(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(stream), {});
+    };
+    const auto addProperty = [&](const std::string& line) {
+        std::string edited = text();
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            << edited.insert(edited.find("END:VTODO"), line + "\r\n");
+    };
+    int writes = 0;
+    failing->beforeWrite = [&](const fs::path& target) {
+        if (target != file || ++writes > 1) return;
+        todoman({"done", id});
+        addProperty("X-PHONE-FLAG:starred");
+    };
+    grade.text = "Grade again";
+    EXPECT_EQ(await(export_.exportItems({grade}, std::nullopt, list)).updatedCount, 1);
+    EXPECT_TRUE(bySummary(todomanList(), "Grade again")["completed"].toBool());
+    EXPECT_NE(text().find("X-PHONE-FLAG:starred"), std::string::npos);
+
+    failing->beforeWrite = [&](const fs::path& target) {
+        if (target == file) addProperty("X-TICK:" + std::to_string(++writes));
+    };
+    auto endless = export_.exportItems({grade}, std::nullopt, list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return endless.isFinished(); }, 60000));
+    EXPECT_EQ(testing::thrownBy<platform::ReminderStoreError>([&] { endless.waitForFinished(); }).what(),
+              "Could not write " + file.string() + ": another program changed it again each time it was read.");
+    EXPECT_NE(text().find("X-TICK:" + std::to_string(writes)), std::string::npos) << "the last edit was lost";
+}
+
+// An export waits while another copy's export holds the folder; a service that goes away meanwhile
+// (the application quits) stops waiting instead of hanging until that one ends.
+TEST_F(RemindersExportServiceTest, AServiceGoingAwayStopsWaitingForAnotherCopysExport) {
+    auto& export_ = makeService();
+    ASSERT_TRUE(await(export_.requestAccess()));
+    const platform::ReminderStoreLock otherCopy(root(), [] { return true; });
+    auto waiting = export_.exportItems({item("A", MarkerKind::todo, TodoStatus::open)}, QString("L"), std::nullopt);
+    service.reset();
+    EXPECT_TRUE(reminderFiles().empty());
+    EXPECT_FALSE(fs::exists(platform::toPath(mappingPath())));
+}
+
 TEST_F(RemindersExportServiceTest, RefusalsAndListTitles) {
     auto& export_ = makeService();
     auto empty = export_.exportItems({}, QString("x"), std::nullopt);
@@ -660,7 +526,9 @@ TEST_F(RemindersExportServiceTest, AMappingThatCannotBeSavedStopsTheExportBefore
                   (directory.path() / "data").string() + ": Not a directory.")
                      .c_str());
     EXPECT_TRUE(reminderFiles().empty());
-    EXPECT_EQ(std::distance(fs::directory_iterator(root()), fs::directory_iterator()), 0) << "a list was made";
+    EXPECT_TRUE(std::none_of(fs::directory_iterator(root()), fs::directory_iterator(), [](const auto& entry) {
+        return entry.is_directory();
+    })) << "a list was made";
 
     fs::remove(directory.path() / "data");
     const auto first = item("First", MarkerKind::todo, TodoStatus::open);
@@ -679,155 +547,6 @@ TEST_F(RemindersExportServiceTest, AMappingThatCannotBeSavedStopsTheExportBefore
     EXPECT_EQ(reminderFiles().size(), 1u);
     EXPECT_EQ(await(export_.exportItems({first}, std::nullopt, export_.availableLists()[0].id)).updatedCount, 1);
     EXPECT_EQ(todomanList().size(), 1);
-}
-
-// Later launches as real processes, stopped by permission bits as a user is (as root they run as
-// nobody, who then owns the folders): each sees only what the one before saved.
-class LaterLaunchTest : public RemindersExportServiceTest {
-protected:
-    void SetUp() override {
-        fs::create_directories(platform::toPath(mappingPath()).parent_path());
-        fs::create_directories(configFolder());
-        if (::geteuid() == 0) {
-            for (const auto& path : {directory.path(), directory.path() / "data", configFolder()})
-                ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
-        }
-    }
-    fs::path configFolder() const { return directory.path() / "config"; }
-    QString settingsFile() const { return platform::toQString(configFolder() / "QuilloToDo.conf"); }
-    // The to-do `text` with an id that stays the same from launch to launch.
-    static QString todo(const QString& text) {
-        const QByteArray hash = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex();
-        return QString::fromLatin1(hash).insert(20, '-').insert(16, '-').insert(12, '-').insert(8, '-').toUpper() +
-               '=' + text;
-    }
-    static platform::UUID idOf(const QString& todo) {
-        return *platform::UUID::parse(platform::toStdString(todo.section('=', 0, 0)));
-    }
-    // What the later launch printed.
-    // What the later launch printed; `wrapper` is a program it runs under, with its arguments.
-    std::string launch(const QStringList& todos, QStringList wrapper = {}) {
-        QStringList arguments = QStringList{settingsFile(), mappingPath(), platform::toQString(root())} + todos;
-        QString program = REMINDERS_EXPORT_PROCESS;
-        if (!wrapper.isEmpty()) {
-            arguments = wrapper.mid(1) + QStringList{program} + arguments;
-            program = wrapper.front();
-        }
-        QProcess process;
-        if (!wrapper.isEmpty()) {
-            // LeakSanitizer cannot work in a traced process; the launches that are not traced check leaks.
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            const QString options = environment.value("ASAN_OPTIONS");
-            environment.insert("ASAN_OPTIONS", options + (options.isEmpty() ? "" : ":") + "detect_leaks=0");
-            process.setProcessEnvironment(environment);
-        }
-        process.start(program, arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return process.readAllStandardOutput().trimmed().toStdString();
-    }
-};
-
-// A mapping that cannot be saved (a read-only data folder) or read (a file without permission) ends
-// the export with an error before any reminder is written; the saved mapping stays as it was.
-TEST_F(LaterLaunchTest, AMappingThatCannotBeSavedOrReadStopsTheExportBeforeAnyReminderIsWritten) {
-    const QString a = todo("A"), b = todo("B"), c = todo("C");
-    EXPECT_EQ(launch({a, b}), "created=2 updated=0 untouched=0");
-    const QByteArray saved = readByAnotherProcess(mappingPath());
-    ASSERT_EQ(storedMapping().size(), 2u);
-
-    fs::permissions(directory.path() / "data", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(launch({a, b, c}), "error: Could not save the record of exported reminders: Could not write " +
-                                     platform::toStdString(mappingPath()) + ": Permission denied.");
-    EXPECT_EQ(readByAnotherProcess(mappingPath()), saved);
-    EXPECT_EQ(reminderFiles().size(), 2u);
-    fs::permissions(directory.path() / "data", fs::perms::owner_all);
-
-    fs::permissions(platform::toPath(mappingPath()), fs::perms::none);
-    EXPECT_EQ(launch({a, b, c}), "error: The record of exported reminders " + platform::toStdString(mappingPath()) +
-                                     " could not be read: Permission denied.");
-    EXPECT_EQ(readByAnotherProcess(mappingPath()), saved);
-    EXPECT_EQ(reminderFiles().size(), 2u);
-    fs::permissions(platform::toPath(mappingPath()), fs::perms::owner_read | fs::perms::owner_write);
-
-    EXPECT_EQ(launch({a, b, c}), "created=1 updated=2 untouched=0");
-    EXPECT_EQ(todomanList().size(), 3);
-    EXPECT_EQ(storedMapping().size(), 3u);
-}
-
-// A read-only configuration folder keeps a mapping of an older version in the settings: it still
-// moves to its own file, is merged again at each launch, and no reminder is made twice. A reminder
-// file that cannot be opened is left as it is, keeps its entry and is counted as untouched.
-TEST_F(LaterLaunchTest, AReadOnlyConfigurationFolderAndAFileThatCannotBeOpenedDoubleNothing) {
-    const QString a = todo("A"), b = todo("B");
-    EXPECT_EQ(launch({a, b}), "created=2 updated=0 untouched=0");
-    const ReminderMapping mapping = storedMapping();
-    {
-        QSettings older(settingsFile(), QSettings::IniFormat);
-        QVariantMap dictionary;
-        for (const auto& [id, identifier] : mapping)
-            dictionary.insert(platform::toQString(std::string_view(id.uuidString())),
-                              platform::toQString(std::string_view(identifier)));
-        older.setValue(ReminderMappingFile::kSettingsKey, dictionary);
-    }
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::chown(platform::toPath(settingsFile()).c_str(), 65534, 65534), 0);
-    }
-    fs::remove(platform::toPath(mappingPath()));
-    fs::permissions(configFolder(), fs::perms::owner_read | fs::perms::owner_exec);
-
-    EXPECT_EQ(launch({a, b}), "created=0 updated=2 untouched=0");
-    EXPECT_EQ(storedMapping(), mapping);
-    EXPECT_TRUE(readByAnotherProcess(settingsFile()).contains("RemindersExport")) << "it could not be removed";
-
-    const fs::path fileOfA = [&] {
-        for (const auto& file : reminderFiles())
-            if (file.stem() == mapping.at(idOf(a))) return file;
-        return fs::path();
-    }();
-    const QByteArray before = readByAnotherProcess(platform::toQString(fileOfA));
-    fs::permissions(fileOfA, fs::perms::none);
-    EXPECT_EQ(launch({a, b}), "created=0 updated=1 untouched=1");
-    EXPECT_EQ(readByAnotherProcess(platform::toQString(fileOfA)), before);
-    EXPECT_EQ(storedMapping(), mapping);
-    fs::permissions(fileOfA, fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(todomanList().size(), 2);
-    fs::permissions(configFolder(), fs::perms::owner_all);
-}
-
-// Every rename an export makes is followed by a sync of each folder it changed, so that a crash
-// cannot take back a reminder the export reported: strace records a first export into a new list and
-// a second one that moves the reminders into another.
-TEST_F(LaterLaunchTest, EveryRenameIsFollowedByASyncOfTheFoldersItChanged) {
-    const QStringList todos{todo("A"), todo("B")};
-    const QRegularExpression renamed(
-        R"re(^\d+ +rename(?:at2?)?\((?:AT_FDCWD, )?"([^"]+)", (?:AT_FDCWD, )?"([^"]+)".*\) = 0$)re");
-    const QRegularExpression synced(R"re(^\d+ +fsync\(\d+<([^>]+)>\) = 0$)re");
-    for (const QString run : {"first", "moving"}) {
-        SCOPED_TRACE(run.toStdString());
-        const QString trace = platform::toQString(directory.path()) + '/' + run + ".strace";
-        EXPECT_EQ(
-            launch(todos, {"strace", "-f", "-qq", "-y", "-e", "trace=rename,renameat,renameat2,fsync", "-o", trace}),
-            run == "first" ? "created=2 updated=0 untouched=0" : "created=0 updated=2 untouched=0");
-        const QStringList lines = QString::fromUtf8(readByAnotherProcess(trace)).split('\n');
-        int renames = 0;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const auto match = renamed.match(lines[i]);
-            if (!match.hasMatch()) continue;
-            ++renames;
-            for (const QString& path : {match.captured(1), match.captured(2)}) {
-                const QString folder = path.section('/', 0, -2);
-                const bool later = std::any_of(lines.begin() + i, lines.end(), [&](const QString& line) {
-                    const auto sync = synced.match(line);
-                    return sync.hasMatch() && sync.captured(1) == folder;
-                });
-                EXPECT_TRUE(later) << folder.toStdString() << " is not synced after " << lines[i].toStdString();
-            }
-        }
-        // The mapping, the new list's title, the list itself and two reminders, moved in the second run.
-        EXPECT_GE(renames, run == "first" ? 5 : 7);
-    }
-    EXPECT_EQ(todomanList().size(), 2);
 }
 
 TEST(ReminderTexts, TitlesNotesAndSuggestedListNames) {
