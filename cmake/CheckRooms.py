@@ -282,17 +282,21 @@ def check_links(model, rules):
 
 def symlinked_folders(model):
     """Ninja folds a/link/../b to a/b, so a path through a symlinked folder could be recorded as lying
-    somewhere it does not: the tree holds none (build trees and hidden folders aside)."""
+    somewhere it does not: neither tree holds one (other build trees and hidden folders aside)."""
     failures = []
-    for folder, subfolders, _ in os.walk(model.root):
-        kept = []
-        for name in sorted(subfolders):
-            path = os.path.join(folder, name)
-            if os.path.islink(path):
-                failures.append(f"{os.path.relpath(path, model.root)}: a symlinked folder")
-            elif not name.startswith(".") and not os.path.exists(os.path.join(path, "CMakeCache.txt")):
-                kept.append(name)
-        subfolders[:] = kept
+    for top in [model.root] + ([] if under(model.build, model.root) else [model.build]):
+        for folder, subfolders, _ in os.walk(top):
+            kept = []
+            for name in sorted(subfolders):
+                path = os.path.join(folder, name)
+                if os.path.islink(path):
+                    shown = os.path.relpath(path, model.root) if under(path, model.root) else path
+                    failures.append(f"{shown}: a symlinked folder")
+                elif path == model.build or not (
+                    name.startswith(".") or os.path.exists(os.path.join(path, "CMakeCache.txt"))
+                ):
+                    kept.append(name)
+            subfolders[:] = kept
     return failures
 
 

@@ -135,6 +135,7 @@ def bypasses(root, outside):
     for name, source, text in spelled:
         cases.append((name, {f"QuilloToDo/Views/Shared/{source}": text}, shared_reads(source)))
     cases[-1][2].append("QuilloToDo/Views/Shared/Up: a symlinked folder")
+    cases.append(("a symlinked folder in the build tree", {}, ["build/Up: a symlinked folder"]))
     generated = "QuilloToDo/Views/Shell/Generated.h"
     outside_tree = "(lies outside the source tree, the build tree and the system's include folders)"
     cases += [
@@ -262,7 +263,11 @@ def main():
     for _, files, _ in cases:
         for path, text in files.items():
             write(root, path, text)
-    os.symlink("../Shell", os.path.join(root, "QuilloToDo/Views/Shared/Up"))
+    links = [("QuilloToDo/Views/Shared/Up", "../Shell"), ("build/Up", "../QuilloToDo/Views/Shell")]
+    links = [(os.path.join(root, link), target) for link, target in links]
+    os.makedirs(os.path.join(root, "build"))
+    for link, target in links:
+        os.symlink(target, link)
 
     faults = []
     status, output = build(options, root, True)
@@ -281,7 +286,8 @@ def main():
         faults += [f"said of what keeps the rules: {line}" for line in said if line not in expected]
 
     # The same tree without the bypasses builds.
-    os.remove(os.path.join(root, "QuilloToDo/Views/Shared/Up"))
+    for link, _ in links:
+        os.remove(link)
     status, output = build(options, root, False)
     if status != 0 or "Checking every object's includes" not in output:
         faults.append(f"the tree that keeps the rules did not pass the room check (exit {status}):\n{output}")
