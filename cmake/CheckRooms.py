@@ -187,7 +187,15 @@ def check_objects(model, rules, places, ninja):
             if not dependencies:
                 failures.append(f"{object_path}: no dependency record (the check needs a Ninja build)")
                 continue
-            user, user_shown, refused = places.place(dependencies[0])
+            # The object is named after its source, which clang records after the files its flags
+            # name (the sanitizers' ignore lists).
+            stem = os.path.splitext(os.path.basename(object_path))[0]
+            names = [(path, os.path.basename(path)) for path in dependencies]
+            sources = [path for path, name in names if stem in (name, os.path.splitext(name)[0])]
+            if not sources:
+                failures.append(f"{object_path}: no source of that name among its dependencies")
+                continue
+            user, user_shown, refused = places.place(sources[0])
             if refused or user is None:
                 failures.append(f"{user_shown}: {refused or 'a source among the system headers'}")
                 continue
@@ -195,7 +203,7 @@ def check_objects(model, rules, places, ninja):
             if misplaced:
                 failures.append(f"{user_shown}: {misplaced}")
                 continue
-            for dependency in dependencies[1:]:
+            for dependency in dependencies:
                 used, used_shown, refused = places.place(dependency)
                 if refused:
                     failures.append(f"{user_shown}: reads {used_shown} ({refused})")

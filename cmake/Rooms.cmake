@@ -94,8 +94,16 @@ function(quillo_check_rooms)
     string(APPEND model "rule\t${CMAKE_MATCH_1}\t${CMAKE_MATCH_2}\t${allowed}\n")
   endforeach()
 
-  # Headers the compiler finds outside both trees are the system's (Debian's packages among them).
+  # Headers the compiler finds outside both trees are the system's (Debian's packages among them) or
+  # clang's own (its resource folder holds the sanitizers' ignore lists, which it records too).
   set(system ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES} ${CMAKE_C_IMPLICIT_INCLUDE_DIRECTORIES})
+  foreach(language C CXX)
+    if(CMAKE_${language}_COMPILER_ID STREQUAL "Clang")
+      execute_process(COMMAND ${CMAKE_${language}_COMPILER} -print-resource-dir
+        OUTPUT_VARIABLE resourceFolder OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+      list(APPEND system ${resourceFolder})
+    endif()
+  endforeach()
   list(REMOVE_DUPLICATES system)
   string(APPEND model "system\t${system}\n")
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The room check (cmake/Rooms.cmake, cmake/CheckRooms.py) on a scratch project of its own, configured
-with Ninja and built by the real compiler: with every way of breaking the rules in it, the build
-fails after compiling and names each of them, and nothing else; without them, it passes. The tree lies
-under folders named tools/, tests/ and gallery/, as a checkout may, and its build tree inside it.
+with Ninja and built by each compiler given (the build's and clang, whose records differ): with every
+way of breaking the rules in it, the build fails after compiling and names each of them, and nothing
+else; without them, it passes. The tree lies under folders named tools/, tests/ and gallery/, as a
+checkout may, and its build tree inside it.
 
-  CheckRoomsTests.py --cmake CMAKE --cxx CXX --scratch FOLDER_THE_TEST_MAY_EMPTY
+  CheckRoomsTests.py --cmake CMAKE --cxx CXX [--cxx CXX...] --scratch FOLDER_THE_TEST_MAY_EMPTY
 """
 import argparse
 import os
@@ -63,6 +64,10 @@ quillo_include_rule(QuilloToDo/Views testing Shared)
 quillo_include_rule(QuilloToDo/Views tools Shell Panel Shared)
 
 add_library(ScratchShared STATIC QuilloToDo/Views/Shared/Texts.cpp)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # clang records its sanitizers' ignore list before the source.
+  target_compile_options(ScratchShared PRIVATE -fsanitize=address)
+endif()
 add_library(ScratchPanel STATIC QuilloToDo/Views/Panel/Panel.cpp)
 target_link_libraries(ScratchPanel PUBLIC ScratchShared)
 add_library(ScratchShell STATIC QuilloToDo/Views/Shell/Window.cpp)
@@ -223,13 +228,13 @@ def write(root, path, text):
         file.write(text)
 
 
-def build(options, root, bypasses_on):
+def build(cmake, cxx, root, bypasses_on):
     """The exit status and output of configuring and building the scratch tree."""
     folder = os.path.join(root, "build")
-    configure = [options.cmake, "-S", root, "-B", folder, "-G", "Ninja", f"-DCMAKE_CXX_COMPILER={options.cxx}"]
+    configure = [cmake, "-S", root, "-B", folder, "-G", "Ninja", f"-DCMAKE_CXX_COMPILER={cxx}"]
     configure.append(f"-DBYPASSES={'ON' if bypasses_on else 'OFF'}")
     output = ""
-    for command in [configure, [options.cmake, "--build", folder]]:
+    for command in [configure, [cmake, "--build", folder]]:
         run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         output += run.stdout
         if run.returncode != 0:
@@ -237,29 +242,20 @@ def build(options, root, bypasses_on):
     return 0, output
 
 
-def main():
-    arguments = argparse.ArgumentParser(description=__doc__)
-    arguments.add_argument("--cmake", required=True)
-    arguments.add_argument("--cxx", required=True)
-    arguments.add_argument("--scratch", required=True)
-    options = arguments.parse_args()
-
-    shutil.rmtree(options.scratch, ignore_errors=True)
-    root = os.path.join(options.scratch, "tools", "tests", "gallery", "repo")
-    outside = os.path.join(options.scratch, "outside")
+def check(cmake, cxx, scratch):
+    """The faults found building the scratch tree with the compiler CXX."""
+    root = os.path.join(scratch, "tools", "tests", "gallery", "repo")
+    outside = os.path.join(scratch, "outside")
     os.makedirs(outside)
     cases = bypasses(root, outside)
     sources = [path for _, files, _ in cases for path in files if path.endswith((".cpp", ".cc"))]
     shared_sources = sorted(path for path in sources if path.startswith("QuilloToDo/Views/Shared/"))
     for path, text in GOOD_FILES.items():
         write(root, path, text)
-    write(
-        root,
-        "CMakeLists.txt",
-        CMAKE_LISTS.format(
-            rooms=os.path.abspath(ROOMS_CMAKE), window=WINDOW, outside=outside, shared_sources=" ".join(shared_sources)
-        ),
+    lists = CMAKE_LISTS.format(
+        rooms=os.path.abspath(ROOMS_CMAKE), window=WINDOW, outside=outside, shared_sources=" ".join(shared_sources)
     )
+    write(root, "CMakeLists.txt", lists)
     for _, files, _ in cases:
         for path, text in files.items():
             write(root, path, text)
@@ -270,7 +266,7 @@ def main():
         os.symlink(target, link)
 
     faults = []
-    status, output = build(options, root, True)
+    status, output = build(cmake, cxx, root, True)
     prefix = "room order: "
     said = [line.removeprefix(prefix) for line in output.splitlines() if line.startswith(prefix)]
     if status == 0 or "use(s) against the room order" not in output:
@@ -288,10 +284,28 @@ def main():
     # The same tree without the bypasses builds.
     for link, _ in links:
         os.remove(link)
-    status, output = build(options, root, False)
+    status, output = build(cmake, cxx, root, False)
     if status != 0 or "Checking every object's includes" not in output:
         faults.append(f"the tree that keeps the rules did not pass the room check (exit {status}):\n{output}")
+    return faults
 
+
+def main():
+    arguments = argparse.ArgumentParser(description=__doc__)
+    arguments.add_argument("--cmake", required=True)
+    arguments.add_argument("--cxx", required=True, action="append", help="each compiler to build the tree with")
+    arguments.add_argument("--scratch", required=True)
+    options = arguments.parse_args()
+
+    shutil.rmtree(options.scratch, ignore_errors=True)
+    faults = []
+    compilers = {}  # each compiler once, however it is named
+    for cxx in options.cxx:
+        compilers.setdefault(os.path.realpath(shutil.which(cxx) or cxx), cxx)
+    for index, cxx in enumerate(compilers.values()):
+        print(f"with {cxx}:")
+        scratch = os.path.join(options.scratch, str(index))
+        faults += [f"with {cxx}: {fault}" for fault in check(options.cmake, cxx, scratch)]
     if faults:
         print("\n".join(faults), file=sys.stderr)
         return 1
