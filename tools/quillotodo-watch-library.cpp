@@ -4,6 +4,7 @@
 
 #include "Platform/QtBridge/QtText.h"
 #include "QuilloToDo/Controllers/LibraryController.h"
+#include "tools/ToolCommandLine.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -12,15 +13,25 @@
 
 #include <cstdio>
 
+namespace {
+
+const quillo::tools::ToolSpec kTool{
+    .name = "quillotodo-watch-library",
+    .synopsis = "SETTINGS_FILE BUNDLE",
+    .about =
+        "Stores the library bundle as watched in the settings file (made if missing), as adding it in the\n"
+        "window would.",
+    .minOperands = 2,
+    .maxOperands = 2,
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    const auto arguments = quillo::tools::readToolArguments(kTool, argc, argv);
     QCoreApplication application(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 3) {
-        std::fprintf(stderr, "usage: quillotodo-watch-library SETTINGS_FILE BUNDLE\n");
-        return 2;
-    }
-    const QFileInfo bundle(arguments.at(2));
-    QSettings settings(arguments.at(1), QSettings::IniFormat);
+    const QFileInfo bundle(platform::toQString(quillo::tools::existingPath(kTool, arguments.operands[1])));
+    QSettings settings(platform::toQString(std::filesystem::path(arguments.operands[0])), QSettings::IniFormat);
     quillo::LibraryController libraries(settings);
     libraries.addLibrary(QUrl::fromLocalFile(bundle.absoluteFilePath()));
     settings.sync();
