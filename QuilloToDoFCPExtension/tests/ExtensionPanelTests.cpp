@@ -120,6 +120,17 @@ TEST_F(ExtensionPanelTest, StatusMovesFromConnectingToWaitingToTheCount) {
     EXPECT_EQ(panel_->tableView()->model()->rowCount(), 0);
 }
 
+// The suite's bus has no daemon on it: the panel says why it waits, under the status it keeps.
+TEST_F(ExtensionPanelTest, WithoutADNSSDDaemonThePanelSaysWhyItWaits) {
+    makePanel("Main cut");
+    EXPECT_EQ(panel_->windowTitle(), QStringLiteral("QuilloToDo Panel"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel_->dnssdNoteLabel()->isVisible(); }, kTimeoutMs));
+    EXPECT_EQ(panel_->dnssdNoteLabel()->text(),
+              QStringLiteral("QuilloToDo cannot be found: no DNS-SD daemon (Avahi) is running. The panel looks "
+                             "again every 2 seconds."));
+    EXPECT_TRUE(waitForStatus(QStringLiteral("Waiting for QuilloToDo…")));
+}
+
 TEST_F(ExtensionPanelTest, RowsShowTheirCellTexts) {
     makePanel("Main cut");
     TodoItem bare = test::plausibleItem();
