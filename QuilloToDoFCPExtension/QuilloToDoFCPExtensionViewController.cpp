@@ -50,10 +50,10 @@ void QuilloToDoFCPExtensionViewController::loadView() {
     dnssdNoteLabel_ = new QLabel(extensionpaneltext::kNoDNSSDDaemon, this);
     dnssdNoteLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
     dnssdNoteLabel_->setWordWrap(true);
-    dnssdNoteLabel_->setFont(statusFont);
-    dnssdNoteLabel_->setForegroundRole(QPalette::PlaceholderText);
-    dnssdNoteLabel_->setVisible(networkClient_->dnssdDaemonMissing());
-    connect(networkClient_, &ExtensionNetworkClient::dnssdDaemonMissingChanged, dnssdNoteLabel_, &QLabel::setVisible);
+    dnssdNoteLabel_->setFont(statusFont);  // in the primary text colour: what keeps the panel waiting
+    dnssdNoteLabel_->hide();
+    connect(networkClient_, &ExtensionNetworkClient::dnssdDaemonMissingChanged, this,
+            &QuilloToDoFCPExtensionViewController::updateDnssdNote);
 
     model_ = new ExtensionTableModel(this);
     tableView_ = new QTableView(this);
@@ -122,12 +122,18 @@ void QuilloToDoFCPExtensionViewController::handleSequenceChanged() {
 void QuilloToDoFCPExtensionViewController::didReceive(std::vector<TodoItem> items) {
     model_->setItems(std::move(items));
     updateStatusLabel();
+    updateDnssdNote();
 }
 
 const std::vector<TodoItem>& QuilloToDoFCPExtensionViewController::items() const noexcept { return model_->items(); }
 
 void QuilloToDoFCPExtensionViewController::updateStatusLabel() {
     statusLabel_->setText(extensionpaneltext::status(items().size()));
+}
+
+// Only while the panel waits: a list shown came over a connection that needs no daemon any more.
+void QuilloToDoFCPExtensionViewController::updateDnssdNote() {
+    dnssdNoteLabel_->setVisible(networkClient_->dnssdDaemonMissing() && items().empty());
 }
 
 void QuilloToDoFCPExtensionViewController::rowDoubleClicked(int row) {

@@ -48,7 +48,8 @@ public:
 
     const std::vector<TodoItem>& items() const noexcept;
     QLabel* statusLabel() const noexcept { return statusLabel_; }
-    // Shown under the status while no DNS-SD daemon can be asked for the application.
+    // Shown under the status while the panel waits and no DNS-SD daemon can be asked for the
+    // application.
     QLabel* dnssdNoteLabel() const noexcept { return dnssdNoteLabel_; }
     QTableView* tableView() const noexcept { return tableView_; }
 
@@ -57,6 +58,7 @@ private:
     void viewDidLoad();
     void setupFCPXHost();
     void updateStatusLabel();
+    void updateDnssdNote();
     void rowDoubleClicked(int row);
 
     platform::FCPXHost* host_ = nullptr;
