@@ -28,6 +28,7 @@ constexpr Program kPrograms[] = {
     {"quillotodo-timecode", ""},
     {"quillotodo-serve", ""},
     {"quillotodo-watch-library", "settings.conf"},
+    {"quillo-render-icon", "icon.svg 48"},
 };
 
 struct Ran {
