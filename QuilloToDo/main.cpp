@@ -11,14 +11,15 @@
 #include "QuilloToDo/App/LaunchHandover.h"
 #include "QuilloToDo/App/ProcessEnd.h"
 #include "QuilloToDo/App/QuilloToDoApp.h"
+#include "QuilloDesignKit/QuilloDarkColorScheme.h"
 #include "QuilloToDo/Controllers/UserDefaults.h"
-#include "QuilloToDo/Views/Shell/DarkColorScheme.h"
 #include "QuilloToDo/Views/Shell/MainWindow.h"
 #include "QuilloToDo/Views/Shell/RefreshRoutine.h"
 
+#include "Platform/CommandLine/WindowedCommandLine.h"
+
 #include <QAction>
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -28,6 +29,18 @@
 #include <cstdio>
 
 namespace {
+
+const QCommandLineOption kScreenshot(
+    QStringLiteral("screenshot"),
+    QStringLiteral("Write the window to FILE once the first refresh is published, then quit."), QStringLiteral("FILE"));
+
+// Read before the application object exists: --help, --version and a wrong argument need no display.
+platform::WindowedCommandLine commandLine() {
+    return {QStringLiteral("QuilloToDo"),
+            QStringLiteral(QUILLO_APP_VERSION),
+            QStringLiteral("The to-do list of your Final Cut Pro markers."),
+            {kScreenshot}};
+}
 
 // Writes the window to `path` once what the first refresh published has been painted, then quits.
 void screenshotAfterFirstRefresh(quillo::MainWindow& window, const QString& path) {
@@ -52,22 +65,11 @@ void screenshotAfterFirstRefresh(quillo::MainWindow& window, const QString& path
 
 int main(int argc, char** argv) {
     quillo::ProcessEnd processEnd;
+    platform::WindowedCommandLine arguments = commandLine();
+    if (const auto status = arguments.read(argc, argv)) return *status;
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("QuilloToDo"));
-    QApplication::setApplicationVersion(QStringLiteral(QUILLO_APP_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quillotodo"));
     quillo::applyDarkColorScheme(application);
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The to-do list of your Final Cut Pro markers."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption screenshot(
-        QStringLiteral("screenshot"),
-        QStringLiteral("Write the window to FILE once the first refresh is published, then quit."),
-        QStringLiteral("FILE"));
-    parser.addOption(screenshot);
-    parser.process(application);
 
     const QString settingsFolder =
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/QuilloToDo");
@@ -101,6 +103,6 @@ int main(int argc, char** argv) {
     QObject::connect(quillo.quitAction(), &QAction::triggered, &handover, &quillo::LaunchHandover::stopListening);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &handover, &quillo::LaunchHandover::stopListening);
     quillo::MainWindow& window = quillo.showMainWindow();
-    if (parser.isSet(screenshot)) screenshotAfterFirstRefresh(window, parser.value(screenshot));
+    if (arguments.isSet(kScreenshot)) screenshotAfterFirstRefresh(window, arguments.value(kScreenshot));
     return processEnd.exitStatus(QApplication::exec());
 }

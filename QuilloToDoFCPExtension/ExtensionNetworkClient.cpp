@@ -32,7 +32,9 @@ void ExtensionNetworkClient::start() {
                 // Every report of a found service connects anew, also to the one already connected.
                 if (!results.isEmpty()) connectTo(results.first());
             });
-    connect(browser, &platform::ServiceBrowser::failed, this, [this] {
+    connect(browser, &platform::ServiceBrowser::browsing, this, [this] { setDnssdDaemonMissing(false); });
+    connect(browser, &platform::ServiceBrowser::failed, this, [this](platform::ServiceBrowser::Failure failure) {
+        if (failure == platform::ServiceBrowser::Failure::noDaemon) setDnssdDaemonMissing(true);
         cancelBrowser();
         scheduleRestart();
     });
@@ -117,6 +119,12 @@ void ExtensionNetworkClient::receive(QTcpSocket* socket) {
 
 void ExtensionNetworkClient::scheduleRestart() {
     QTimer::singleShot(kRestartDelay, this, &ExtensionNetworkClient::start);
+}
+
+void ExtensionNetworkClient::setDnssdDaemonMissing(bool missing) {
+    if (missing == dnssdDaemonMissing_) return;
+    dnssdDaemonMissing_ = missing;
+    emit dnssdDaemonMissingChanged(missing);
 }
 
 }  // namespace quillo

@@ -25,6 +25,9 @@ class ExtensionNetworkClientDelegate;
 // nothing else. Main thread only.
 class ExtensionNetworkClient : public QObject {
     Q_OBJECT
+    // Whether the last browse found no DNS-SD daemon to ask: nothing can be found until one runs.
+    // Browsing goes on every 2 s; the next browse the daemon takes clears it.
+    Q_PROPERTY(bool dnssdDaemonMissing READ dnssdDaemonMissing NOTIFY dnssdDaemonMissingChanged)
 
 public:
     // Unterminated input held at most, that many bytes still accepted; above it the bytes gathered
@@ -44,6 +47,11 @@ public:
     // Ends browsing and closes the connection. A restart already scheduled still runs.
     void stop();
 
+    bool dnssdDaemonMissing() const noexcept { return dnssdDaemonMissing_; }
+
+signals:
+    void dnssdDaemonMissingChanged(bool missing);
+
 private:
     void cancelBrowser();
     void connectTo(const platform::ServiceEndpoint& endpoint);
@@ -52,11 +60,13 @@ private:
     void closeConnection();
     void receive(QTcpSocket* socket);
     void scheduleRestart();
+    void setDnssdDaemonMissing(bool missing);
 
     ExtensionNetworkClientDelegate* delegate_ = nullptr;
     platform::ServiceBrowser* browser_ = nullptr;
     QTcpSocket* connection_ = nullptr;
     MessageLineBuffer receiveBuffer_{kReceiveLimit};
+    bool dnssdDaemonMissing_ = false;
 };
 
 }  // namespace quillo

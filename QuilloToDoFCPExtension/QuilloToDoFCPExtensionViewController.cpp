@@ -38,6 +38,7 @@ QuilloToDoFCPExtensionViewController::~QuilloToDoFCPExtensionViewController() {
 
 void QuilloToDoFCPExtensionViewController::loadView() {
     resize(360, 260);
+    setWindowTitle(extensionpaneltext::kWindowTitle);
 
     statusLabel_ = new QLabel(extensionpaneltext::kConnecting, this);
     statusLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -45,6 +46,14 @@ void QuilloToDoFCPExtensionViewController::loadView() {
     statusFont.setPixelSize(11);  // sizes are device-independent pixels, as in the application's design kit
     statusLabel_->setFont(statusFont);
     statusLabel_->setForegroundRole(QPalette::PlaceholderText);  // the secondary text colour
+
+    dnssdNoteLabel_ = new QLabel(extensionpaneltext::kNoDNSSDDaemon, this);
+    dnssdNoteLabel_->setTextInteractionFlags(Qt::NoTextInteraction);
+    dnssdNoteLabel_->setWordWrap(true);
+    dnssdNoteLabel_->setFont(statusFont);  // in the primary text colour: what keeps the panel waiting
+    dnssdNoteLabel_->hide();
+    connect(networkClient_, &ExtensionNetworkClient::dnssdDaemonMissingChanged, this,
+            &QuilloToDoFCPExtensionViewController::updateDnssdNote);
 
     model_ = new ExtensionTableModel(this);
     tableView_ = new QTableView(this);
@@ -73,10 +82,12 @@ void QuilloToDoFCPExtensionViewController::loadView() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 0);
     layout->setSpacing(6);
-    auto* statusRow = new QHBoxLayout;
-    statusRow->setContentsMargins(8, 0, 8, 0);
-    statusRow->addWidget(statusLabel_);
-    layout->addLayout(statusRow);
+    auto* statusRows = new QVBoxLayout;
+    statusRows->setContentsMargins(8, 0, 8, 0);
+    statusRows->setSpacing(2);
+    statusRows->addWidget(statusLabel_);
+    statusRows->addWidget(dnssdNoteLabel_);
+    layout->addLayout(statusRows);
     layout->addWidget(tableView_, 1);
 }
 
@@ -111,12 +122,18 @@ void QuilloToDoFCPExtensionViewController::handleSequenceChanged() {
 void QuilloToDoFCPExtensionViewController::didReceive(std::vector<TodoItem> items) {
     model_->setItems(std::move(items));
     updateStatusLabel();
+    updateDnssdNote();
 }
 
 const std::vector<TodoItem>& QuilloToDoFCPExtensionViewController::items() const noexcept { return model_->items(); }
 
 void QuilloToDoFCPExtensionViewController::updateStatusLabel() {
     statusLabel_->setText(extensionpaneltext::status(items().size()));
+}
+
+// Only while the panel waits: a list shown came over a connection that needs no daemon any more.
+void QuilloToDoFCPExtensionViewController::updateDnssdNote() {
+    dnssdNoteLabel_->setVisible(networkClient_->dnssdDaemonMissing() && items().empty());
 }
 
 void QuilloToDoFCPExtensionViewController::rowDoubleClicked(int row) {

@@ -48,6 +48,9 @@ public:
 
     const std::vector<TodoItem>& items() const noexcept;
     QLabel* statusLabel() const noexcept { return statusLabel_; }
+    // Shown under the status while the panel waits and no DNS-SD daemon can be asked for the
+    // application.
+    QLabel* dnssdNoteLabel() const noexcept { return dnssdNoteLabel_; }
     QTableView* tableView() const noexcept { return tableView_; }
 
 private:
@@ -55,6 +58,7 @@ private:
     void viewDidLoad();
     void setupFCPXHost();
     void updateStatusLabel();
+    void updateDnssdNote();
     void rowDoubleClicked(int row);
 
     platform::FCPXHost* host_ = nullptr;
@@ -62,6 +66,7 @@ private:
     std::unique_ptr<TimelineObserverWrapper> timelineObserver_;
     std::optional<QString> activeSequenceName_;
     QLabel* statusLabel_ = nullptr;
+    QLabel* dnssdNoteLabel_ = nullptr;
     QTableView* tableView_ = nullptr;
     ExtensionTableModel* model_ = nullptr;  // holds the received items
     ExtensionNetworkClient* networkClient_;

@@ -17,7 +17,7 @@
 #include "QuilloToDo/Controllers/UserDefaults.h"
 #include "QuilloToDo/Views/Content/ContentPane.h"
 #include "QuilloToDo/Views/List/TodoListView.h"
-#include "QuilloToDo/Views/Shell/DarkColorScheme.h"
+#include "QuilloDesignKit/QuilloDarkColorScheme.h"
 #include "QuilloToDo/Views/Shell/MainWindow.h"
 #include "QuilloToDo/Views/Shell/RefreshRoutine.h"
 #include "bench/BenchmarkProgram.h"

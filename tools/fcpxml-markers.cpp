@@ -5,9 +5,21 @@
 #include "Platform/Foundation/Coding.h"
 #include "QuilloToDoKit/QuilloToDoScan/FCPXMLMarkerScanner.h"
 
+#include "tools/ToolCommandLine.h"
+
 #include <iostream>
 
 namespace {
+
+const quillo::tools::ToolSpec kTool{
+    .name = "fcpxml-markers",
+    .synopsis = "FILE",
+    .about =
+        "Prints the markers of an FCPXML file or fcpxmld bundle as one JSON array; absent values are left\n"
+        "out.",
+    .minOperands = 1,
+    .maxOperands = 1,
+};
 
 platform::JSON markerJSON(const quillo::FCPXMLMarkerScanner::ScannedMarker& marker) {
     platform::JSON out = platform::JSON::object();
@@ -27,14 +39,11 @@ platform::JSON markerJSON(const quillo::FCPXMLMarkerScanner::ScannedMarker& mark
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || argv[1][0] == '-') {
-        std::cerr << "usage: fcpxml-markers FILE\n";
-        return 2;
-    }
+    const auto arguments = quillo::tools::readToolArguments(kTool, argc, argv);
+    const std::filesystem::path file = quillo::tools::existingPath(kTool, arguments.operands.front());
     try {
         platform::JSON out = platform::JSON::array();
-        for (const auto& marker : quillo::FCPXMLMarkerScanner::scan(std::filesystem::path(argv[1])))
-            out.push_back(markerJSON(marker));
+        for (const auto& marker : quillo::FCPXMLMarkerScanner::scan(file)) out.push_back(markerJSON(marker));
         std::cout << platform::serializeJSON(out) << '\n';
     } catch (const quillo::FCPXMLMarkerScanner::ScanError& error) {
         std::cerr << error.what() << '\n';

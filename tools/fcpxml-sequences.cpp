@@ -6,9 +6,21 @@
 #include "BrimlockCore/Validation/FCPXMLParser.h"
 #include "Platform/Foundation/Coding.h"
 
+#include "tools/ToolCommandLine.h"
+
 #include <iostream>
 
 namespace {
+
+const quillo::tools::ToolSpec kTool{
+    .name = "fcpxml-sequences",
+    .synopsis = "FILE",
+    .about =
+        "Prints what the FCPXML parser reads from a file or fcpxmld bundle as one JSON object:\n"
+        "{version, sequences, primaryTimelineIndex}; absent values are null.",
+    .minOperands = 1,
+    .maxOperands = 1,
+};
 
 namespace fcpxml = brimlock::FCPXMLParser;
 
@@ -68,12 +80,10 @@ platform::JSON documentJSON(const fcpxml::Document& document) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || argv[1][0] == '-') {
-        std::cerr << "usage: fcpxml-sequences FILE\n";
-        return 2;
-    }
+    const auto arguments = quillo::tools::readToolArguments(kTool, argc, argv);
+    const std::filesystem::path file = quillo::tools::existingPath(kTool, arguments.operands.front());
     try {
-        std::cout << platform::serializeJSON(documentJSON(fcpxml::parse(std::filesystem::path(argv[1])))) << '\n';
+        std::cout << platform::serializeJSON(documentJSON(fcpxml::parse(file))) << '\n';
     } catch (const fcpxml::ParseError& error) {
         std::cerr << error.what() << '\n';
         return 1;

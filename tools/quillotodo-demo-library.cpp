@@ -4,6 +4,7 @@
 // assignees by at-sign and by role, connected clips, a compound clip and an audition.
 
 #include "testing/LibraryBuilder.h"
+#include "tools/ToolCommandLine.h"
 
 #include <filesystem>
 #include <iostream>
@@ -11,6 +12,16 @@
 using namespace quillo::testing;
 
 namespace {
+
+const quillo::tools::ToolSpec kTool{
+    .name = "quillotodo-demo-library",
+    .synopsis = "FOLDER",
+    .about =
+        "Writes the demo library Demo.fcpbundle into FOLDER (made if missing), replacing an earlier one,\n"
+        "and prints its path.",
+    .minOperands = 1,
+    .maxOperands = 1,
+};
 
 void interviewDay(EventBuilder& event) {
     auto& roles = event.roles();
@@ -74,12 +85,9 @@ void pickupDay(EventBuilder& event) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: quillotodo-demo-library FOLDER\n";
-        return 2;
-    }
+    const auto arguments = quillo::tools::readToolArguments(kTool, argc, argv);
     try {
-        const std::filesystem::path folder(argv[1]);
+        const std::filesystem::path folder(arguments.operands.front());
         std::filesystem::create_directories(folder);
         std::filesystem::remove_all(folder / "Demo.fcpbundle");
         LibraryBuilder library(folder, "Demo", {.seed = 2026});

@@ -9,20 +9,27 @@
 #include "QuilloToDoKit/QuilloToDoScan/LibraryStructure.h"
 #include "QuilloToDoKit/QuilloToDoScan/TodoScanner.h"
 
-#include <cstring>
+#include "tools/ToolCommandLine.h"
+
 #include <iostream>
 
 namespace {
 
-int usage() {
-    std::cerr << "usage: quillotodo-scan [--structure] BUNDLE...\n";
-    return 2;
-}
+const quillo::tools::ToolSpec kTool{
+    .name = "quillotodo-scan",
+    .synopsis = "[--structure] BUNDLE...",
+    .about =
+        "Prints the to-dos of library bundles as one todoList message, or their sidebar structure, as JSON.\n"
+        "Each bundle is a watched library named after it, with the bookmark ids B1, B2, ... in order.",
+    .options = {{"structure", "print the sidebar structure of the bundles instead"}},
+    .minOperands = 1,
+};
 
-std::vector<quillo::ScannedLibrarySource> sourcesFrom(int argc, char** argv, int first) {
+std::vector<quillo::ScannedLibrarySource> sourcesFrom(const std::vector<std::string>& bundles) {
     std::vector<quillo::ScannedLibrarySource> sources;
-    for (int i = first; i < argc; ++i) {
-        std::filesystem::path url(argv[i]);
+    for (const auto& bundle : bundles) {
+        // The scanner drops what it cannot read: a bundle that is not there would pass unnoticed.
+        const std::filesystem::path url = quillo::tools::existingPath(kTool, bundle);
         std::filesystem::path named = url.has_filename() ? url : url.parent_path();
         sources.push_back({url, named.stem().string(), "B" + std::to_string(sources.size() + 1)});
     }
@@ -47,16 +54,15 @@ platform::JSON structureJSON(const std::vector<quillo::SidebarLibrary>& librarie
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage();
-    if (std::strcmp(argv[1], "--structure") == 0) {
-        const auto sources = sourcesFrom(argc, argv, 2);
+    const auto arguments = quillo::tools::readToolArguments(kTool, argc, argv);
+    const auto sources = sourcesFrom(arguments.operands);
+    if (arguments.isSet("structure")) {
         std::cout << platform::serializeJSON(structureJSON(quillo::LibraryStructureScanner::structure(sources)))
                   << '\n';
         return 0;
     }
-    if (argv[1][0] == '-') return usage();
     quillo::TodoScanner scanner;
-    const auto items = scanner.scan(sourcesFrom(argc, argv, 1));
+    const auto items = scanner.scan(sources);
     std::cout << quillo::encodeMessage(quillo::TodoIPCMessage::todoList(items)) << '\n';
     return 0;
 }

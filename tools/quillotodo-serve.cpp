@@ -7,6 +7,8 @@
 #include "QuilloToDo/IPC/TodoIPCServer.h"
 #include "QuilloToDoKit/QuilloToDoScan/TodoScanner.h"
 
+#include "tools/ToolCommandLine.h"
+
 #include <QCoreApplication>
 
 #include <filesystem>
@@ -15,15 +17,26 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+const quillo::tools::ToolSpec kTool{
+    .name = "quillotodo-serve",
+    .synopsis = "BUNDLE...",
+    .about =
+        "Serves the to-dos of library bundles to the extension's panel as the application does, over the\n"
+        "loopback service announced by DNS-SD, until interrupted. Each bundle is a watched library named\n"
+        "after it, with the bookmark ids B1, B2, ... in order.",
+    .minOperands = 1,
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    const auto arguments = quillo::tools::readToolArguments(kTool, argc, argv);
     QCoreApplication application(argc, argv);
-    if (argc < 2) {
-        std::cerr << "usage: quillotodo-serve BUNDLE...\n";
-        return 2;
-    }
     std::vector<quillo::ScannedLibrarySource> sources;
-    for (int i = 1; i < argc; ++i) {
-        const std::filesystem::path url(argv[i]);
+    for (const auto& bundle : arguments.operands) {
+        const std::filesystem::path url = quillo::tools::existingPath(kTool, bundle);
         const std::filesystem::path named = url.has_filename() ? url : url.parent_path();
         sources.push_back({url, named.stem().string(), "B" + std::to_string(sources.size() + 1)});
     }

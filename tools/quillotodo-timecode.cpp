@@ -7,18 +7,24 @@
 #include "BrimlockCore/Timecode/TimecodeCalculator.h"
 #include "Platform/Foundation/IntegerText.h"
 
-#include <cstring>
+#include "tools/ToolCommandLine.h"
+
 #include <iostream>
 #include <optional>
 #include <string_view>
 
 namespace {
 
-int usage() {
-    std::cerr << "usage: quillotodo-timecode RATE FRAMES...\n"
-                 "       quillotodo-timecode --to-frames RATE TEXT...\n";
-    return 2;
-}
+const quillo::tools::ToolSpec kTool{
+    .name = "quillotodo-timecode",
+    .synopsis = "RATE FRAMES...\n--to-frames RATE TEXT...",
+    .about =
+        "Prints the timecode label of each frame count at RATE, or with --to-frames the frame count of each\n"
+        "label (\"none\" for one that is not a timecode). RATE is a rate's case name: fps23_976, fps24, fps25,\n"
+        "fps29_97df, fps29_97ndf, ... fps60.",
+    .options = {{"to-frames", "convert timecode labels to frame counts"}},
+    .minOperands = 1,
+};
 
 std::optional<brimlock::FrameRate> rateNamed(std::string_view name) {
     for (const auto& row : brimlock::kFrameRateTable) {
@@ -36,17 +42,13 @@ std::optional<std::int64_t> frameCount(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool toFrames = argc > 1 && std::strcmp(argv[1], "--to-frames") == 0;
-    const int rateIndex = toFrames ? 2 : 1;
-    if (argc <= rateIndex || (!toFrames && argv[1][0] == '-' && argv[1][1] == '-')) return usage();
-    const auto rate = rateNamed(argv[rateIndex]);
-    if (!rate) {
-        std::cerr << "quillotodo-timecode: unknown rate " << argv[rateIndex] << '\n';
-        return 1;
-    }
-    for (int i = rateIndex + 1; i < argc; ++i) {
+    const auto arguments = quillo::tools::readToolArguments(kTool, argc, argv);
+    const bool toFrames = arguments.isSet("to-frames");
+    const auto rate = rateNamed(arguments.operands.front());
+    if (!rate) quillo::tools::usageError(kTool, "unknown rate " + arguments.operands.front());
+    for (auto value = arguments.operands.begin() + 1; value != arguments.operands.end(); ++value) {
         if (toFrames) {
-            const auto frames = brimlock::TimecodeCalculator::timecodeToFrames(argv[i], *rate);
+            const auto frames = brimlock::TimecodeCalculator::timecodeToFrames(*value, *rate);
             if (frames) {
                 std::cout << *frames << '\n';
             } else {
@@ -54,11 +56,8 @@ int main(int argc, char** argv) {
             }
             continue;
         }
-        const auto frames = frameCount(argv[i]);
-        if (!frames) {
-            std::cerr << "quillotodo-timecode: not a frame count: " << argv[i] << '\n';
-            return 1;
-        }
+        const auto frames = frameCount(*value);
+        if (!frames) quillo::tools::usageError(kTool, "not a frame count: " + *value);
         std::cout << brimlock::TimecodeCalculator::framesToTimecode(*frames, *rate) << '\n';
     }
     return 0;

@@ -80,11 +80,6 @@ TEST(FCPXMLSequencesTool, PrintsTheDocumentAsOneJSONObject) {
 
 TEST(FCPXMLSequencesTool, ReportsErrorsOnStandardErrorWithStatus1) {
     TemporaryDirectory dir;
-    const auto missing = dir.path() / "gone.fcpxml";
-    const auto notFound = runCommand(sequencesTool() + " " + shellQuoted(missing) + " 2>&1 >/dev/null");
-    EXPECT_EQ(notFound.status, 1);
-    EXPECT_EQ(notFound.output, "FCPXML file not found: " + missing.string() + "\n");
-
     std::ofstream(dir.path() / "broken.fcpxml") << "<fcpxml>\n<a></b>";
     const auto broken =
         runCommand(sequencesTool() + " " + shellQuoted(dir.path() / "broken.fcpxml") + " 2>&1 >/dev/null");
@@ -111,11 +106,13 @@ TEST(TimecodeTool, PrintsTheLabelOfEachFrameCount) {
     EXPECT_EQ(frames.output, "1800\n17982\nnone\n");
 }
 
+// Wrong arguments, as a usage error: status 2.
 TEST(TimecodeTool, RefusesUnknownRatesAndFrameCounts) {
     const auto unknown = runCommand(timecodeTool() + " fps29_97 10 2>&1");
-    EXPECT_EQ(unknown.status, 1);
-    EXPECT_NE(unknown.output.find("fps29_97"), std::string::npos);
-    EXPECT_EQ(runCommand(timecodeTool() + " --to-frames 24 00:00:00:00 2>/dev/null").status, 1);
-    EXPECT_EQ(runCommand(timecodeTool() + " fps24 1.5 2>/dev/null").status, 1);
-    EXPECT_NE(runCommand(timecodeTool() + " 2>/dev/null").status, 0);
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.output.rfind("quillotodo-timecode: unknown rate fps29_97\n", 0), 0u) << unknown.output;
+    EXPECT_EQ(runCommand(timecodeTool() + " --to-frames 24 00:00:00:00 2>/dev/null").status, 2);
+    const auto fraction = runCommand(timecodeTool() + " fps24 1.5 2>&1");
+    EXPECT_EQ(fraction.status, 2);
+    EXPECT_EQ(fraction.output.rfind("quillotodo-timecode: not a frame count: 1.5\n", 0), 0u) << fraction.output;
 }

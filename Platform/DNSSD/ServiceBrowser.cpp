@@ -19,6 +19,10 @@ namespace {
 
 QString avahiError(AvahiClient* client) { return QString::fromUtf8(avahi_strerror(avahi_client_errno(client))); }
 
+ServiceBrowser::Failure failureOf(int avahiError) {
+    return avahiError == AVAHI_ERR_NO_DAEMON ? ServiceBrowser::Failure::noDaemon : ServiceBrowser::Failure::other;
+}
+
 }  // namespace
 
 // The library's objects, freed in reverse order of making: resolvers and browser with the client,
@@ -50,9 +54,9 @@ struct ServiceBrowser::Avahi {
         if (client) avahi_client_free(client);
     }
 
-    void fail(const QString& reason) {
+    void fail(int error) {
         if (std::exchange(failed, true)) return;
-        owner->fail(reason);
+        owner->fail(error);
     }
 
     auto findService(AvahiIfIndex interface, AvahiProtocol protocol, const char* name) {
@@ -64,7 +68,7 @@ struct ServiceBrowser::Avahi {
 
     static void onClient(AvahiClient* client, AvahiClientState state, void* userdata) {
         auto* self = static_cast<Avahi*>(userdata);
-        if (state == AVAHI_CLIENT_FAILURE) self->fail(avahiError(client));
+        if (state == AVAHI_CLIENT_FAILURE) self->fail(avahi_client_errno(client));
     }
 
     static void onBrowse(AvahiServiceBrowser*, AvahiIfIndex interface, AvahiProtocol protocol, AvahiBrowserEvent event,
@@ -93,7 +97,7 @@ struct ServiceBrowser::Avahi {
             if (wasResolved) self->owner->report();
             return;
         }
-        case AVAHI_BROWSER_FAILURE: self->fail(avahiError(self->client)); return;
+        case AVAHI_BROWSER_FAILURE: self->fail(avahi_client_errno(self->client)); return;
         case AVAHI_BROWSER_CACHE_EXHAUSTED:
         case AVAHI_BROWSER_ALL_FOR_NOW: return;
         }
@@ -142,14 +146,18 @@ void ServiceBrowser::start() {
     // Without AVAHI_CLIENT_NO_FAIL a missing daemon fails here, and the owner decides when to retry.
     avahi_->client = avahi_client_new(avahi_->poll.get(), AvahiClientFlags{}, Avahi::onClient, avahi_.get(), &error);
     if (!avahi_->client) {
-        avahi_->fail(QString::fromUtf8(avahi_strerror(error)));
+        avahi_->fail(error);
         return;
     }
     const QByteArray type = type_.toUtf8();
     const QByteArray domain = domain_.toUtf8();
     avahi_->browser = avahi_service_browser_new(avahi_->client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, type.constData(),
                                                 domain.constData(), AvahiLookupFlags{}, Avahi::onBrowse, avahi_.get());
-    if (!avahi_->browser) avahi_->fail(avahiError(avahi_->client));
+    if (!avahi_->browser) {
+        avahi_->fail(avahi_client_errno(avahi_->client));
+        return;
+    }
+    reportBrowsing();
 }
 
 QList<ServiceEndpoint> ServiceBrowser::results() const {
@@ -174,9 +182,15 @@ void ServiceBrowser::reportUnresolved(const QString& name, const QString& reason
         this, [this, name, reason] { emit resolveFailed(name, reason); }, Qt::QueuedConnection);
 }
 
-void ServiceBrowser::fail(const QString& reason) {
+void ServiceBrowser::reportBrowsing() {
     QMetaObject::invokeMethod(
-        this, [this, reason] { emit failed(reason); }, Qt::QueuedConnection);
+        this, [this] { emit browsing(); }, Qt::QueuedConnection);
+}
+
+void ServiceBrowser::fail(int avahiError) {
+    const QString reason = QString::fromUtf8(avahi_strerror(avahiError));
+    QMetaObject::invokeMethod(
+        this, [this, avahiError, reason] { emit failed(failureOf(avahiError), reason); }, Qt::QueuedConnection);
 }
 
 }  // namespace platform

@@ -17,6 +17,12 @@ class ServiceBrowser : public QObject {
     Q_OBJECT
 
 public:
+    enum class Failure {
+        noDaemon,  // no DNS-SD daemon answers: none runs, or no system bus does
+        other,
+    };
+    Q_ENUM(Failure)
+
     // `type` like "_quillotodo._tcp", `domain` like "local.".
     ServiceBrowser(QString type, QString domain, QObject* parent = nullptr);
     ~ServiceBrowser() override;
@@ -28,13 +34,15 @@ public:
     QList<ServiceEndpoint> results() const;
 
 signals:
+    // The daemon took the browse: services are reported as they are found.
+    void browsing();
     // The set of resolved services changed; `results` as results() answers.
     void resultsChanged(const QList<platform::ServiceEndpoint>& results);
     // A found service could not be resolved and is forgotten: its next announcement resolves it
     // again, and so does a new browser. Browsing goes on.
     void resolveFailed(const QString& name, const QString& reason);
     // Browsing ended: no daemon, the daemon went away, or it refused the browse. Nothing follows.
-    void failed(const QString& reason);
+    void failed(platform::ServiceBrowser::Failure failure, const QString& reason);
 
 private:
     struct Avahi;
@@ -42,7 +50,8 @@ private:
 
     void report();
     void reportUnresolved(const QString& name, const QString& reason);
-    void fail(const QString& reason);
+    void reportBrowsing();
+    void fail(int avahiError);
 
     QString type_;
     QString domain_;

@@ -13,11 +13,13 @@
 #include "Platform/DNSSD/ServiceBrowser.h"
 #include "Platform/Foundation/UUID.h"
 #include "testing/DNSSDTestLock.h"
+#include "testing/TemporaryDirectory.h"
 
 #include <avahi-client/client.h>
 #include <avahi-client/publish.h>
 #include <avahi-common/defs.h>
 
+#include <QLabel>
 #include <QSet>
 #include <QStringList>
 #include <QTcpServer>
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +125,30 @@ protected:
     test::DNSSDTestLock lock_;
     ReceivedLists received_;
 };
+
+// While the system bus's socket is not there, no daemon answers and the panel says why it waits; once
+// the socket is (a link to the real one), the next browse, 2 s later, takes that back. libdbus reads
+// the bus address once a process, so the address stays and what it names changes.
+TEST_F(ExtensionDNSSDTest, PanelSaysWhileNoDaemonAnswersAndStopsOnceOneDoes) {
+    const QByteArray address = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    const std::filesystem::path systemBus = address.startsWith("unix:path=")
+                                                ? std::filesystem::path(address.mid(10).toStdString())
+                                                : std::filesystem::path("/run/dbus/system_bus_socket");
+    testing::TemporaryDirectory folder;
+    const std::filesystem::path link = folder.path() / "system_bus_socket";
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + QByteArray::fromStdString(link.string()));
+
+    QuilloToDoFCPExtensionViewController panel(nullptr, [] {});
+    const QLabel* note = panel.dnssdNoteLabel();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return note->isVisibleTo(&panel); }, kTimeoutMs));
+    std::filesystem::create_symlink(systemBus, link);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !note->isVisibleTo(&panel); }, kTimeoutMs));
+    if (address.isNull()) {
+        qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    } else {
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
+    }
+}
 
 TEST_F(ExtensionDNSSDTest, ClientFindsTheServerReceivesItsListAndFollowsItsRestart) {
     auto server = std::make_unique<TodoIPCServer>();

@@ -120,6 +120,23 @@ TEST_F(ExtensionPanelTest, StatusMovesFromConnectingToWaitingToTheCount) {
     EXPECT_EQ(panel_->tableView()->model()->rowCount(), 0);
 }
 
+// The suite's bus has no daemon on it: the panel says why it waits, under the status it keeps, and
+// has a title of its own.
+TEST_F(ExtensionPanelTest, WithoutADNSSDDaemonThePanelSaysWhyItWaits) {
+    makePanel("Main cut");
+    EXPECT_EQ(panel_->windowTitle(), QStringLiteral("QuilloToDo Panel"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel_->dnssdNoteLabel()->isVisible(); }, kTimeoutMs));
+    EXPECT_EQ(panel_->dnssdNoteLabel()->text(),
+              QStringLiteral("QuilloToDo cannot be found: no DNS-SD daemon (Avahi) is running. The panel looks "
+                             "again every 2 seconds."));
+    EXPECT_TRUE(waitForStatus(QStringLiteral("Waiting for QuilloToDo…")));
+    // A list shown came over a connection that needs no daemon: the note waits with the panel.
+    panel_->didReceive({itemOn("Main cut", 1)});
+    EXPECT_FALSE(panel_->dnssdNoteLabel()->isVisible());
+    panel_->didReceive({});
+    EXPECT_TRUE(panel_->dnssdNoteLabel()->isVisible());
+}
+
 TEST_F(ExtensionPanelTest, RowsShowTheirCellTexts) {
     makePanel("Main cut");
     TodoItem bare = test::plausibleItem();

@@ -118,12 +118,16 @@ def describe(node):
 
 
 def main(argv):
-    """`atspi_probe.py focus PID`: prints the role and name of the focused accessible."""
+    """`atspi_probe.py focus PID`: prints the role and name of the focused accessible.
+    `atspi_probe.py find PID ROLE NAME`: exits 0 once a showing accessible of that role and name is
+    there, 1 after 10 s without one."""
     if len(argv) == 3 and argv[1] == "focus":
         app = application(int(argv[2]))
         print(describe(focused(app)))
         return 0
-    print("usage: atspi_probe.py focus PID", file=sys.stderr)
+    if len(argv) == 5 and argv[1] == "find":
+        return 0 if find(application(int(argv[2])), named(argv[4], argv[3])) else 1
+    print("usage: atspi_probe.py focus PID\n       atspi_probe.py find PID ROLE NAME", file=sys.stderr)
     return 2
 
 

@@ -3,7 +3,7 @@
 // writes settings.png, feedback*.png and export-*.png; scripts/screenshots runs it over the demo
 // library. Settings, reminders and feedback live in a temporary folder: nothing of the user's is read.
 
-#include "QuilloToDo/Views/Shell/DarkColorScheme.h"
+#include "QuilloDesignKit/QuilloDarkColorScheme.h"
 #include "QuilloToDo/Views/Sheets/FeedbackSheet.h"
 #include "QuilloToDo/Views/Sheets/RemindersExportSheet.h"
 #include "QuilloToDo/Views/SettingsWindow/SettingsView.h"

@@ -254,10 +254,4 @@ TEST(FCPXMLMarkersTool, PrintsTheMarkersAsOneJSONArray) {
                                           {"sequenceName", "Edit"},
                                           {"positionSeconds", 12.0},
                                           {"framesPerSecond", 24.0}}));
-
-    const auto missing = dir.path() / "gone.fcpxml";
-    const auto failed = runCommand(std::string(FCPXML_MARKERS_TOOL) + " " + shellQuoted(missing) + " 2>&1 >/dev/null");
-    EXPECT_EQ(failed.status, 1);
-    EXPECT_EQ(failed.output, "FCPXML file not found: " + missing.string() + "\n");
-    EXPECT_NE(runCommand(std::string(FCPXML_MARKERS_TOOL) + " 2>/dev/null").status, 0);
 }

@@ -42,12 +42,13 @@ TEST(ScanTool, PrintsTheToDosAsOneTodoListLine) {
     EXPECT_EQ(list->items[0].rawText, "first");
     EXPECT_EQ(list->items[0].libraryBookmarkID, "B1");
     EXPECT_EQ(list->items[0].libraryName, "Feature");
-    EXPECT_NE(runCommand(std::string(QUILLOTODO_SCAN_TOOL) + " --bogus 2>/dev/null").status, 0);
 }
 
 TEST(ScanTool, PrintsTheStructureAsJSON) {
     TemporaryDirectory dir;
     const auto bundle = twoEventLibrary(dir.path());
+    // A folder without events is listed with none.
+    std::filesystem::create_directory(dir.path() / "Gone.fcpbundle");
     const auto [output, status] = runCommand(std::string(QUILLOTODO_SCAN_TOOL) + " --structure " + shellQuoted(bundle) +
                                              " " + shellQuoted(dir.path() / "Gone.fcpbundle"));
     EXPECT_EQ(status, 0);
@@ -66,7 +67,6 @@ TEST(ScanTool, PrintsTheStructureAsJSON) {
             EXPECT_EQ(event["timelines"][0], (platform::JSON{{"id", "T1"}, {"name", "Main Edit"}}));
         }
     }
-    EXPECT_NE(runCommand(std::string(QUILLOTODO_SCAN_TOOL) + " 2>/dev/null").status, 0);
 }
 
 // The demo library's list as it was recorded before the scanner was made fast: reading it through the

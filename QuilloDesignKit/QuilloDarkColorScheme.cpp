@@ -1,4 +1,4 @@
-#include "QuilloToDo/Views/Shell/DarkColorScheme.h"
+#include "QuilloDesignKit/QuilloDarkColorScheme.h"
 
 #include "QuilloDesignKit/QuilloColor.h"
 
