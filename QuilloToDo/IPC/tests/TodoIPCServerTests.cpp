@@ -63,21 +63,37 @@ int connectRaw(quint16 port, int fd = ::socket(AF_INET, SOCK_STREAM, 0)) {
     return fd;
 }
 
-// The next line on a plain socket, read without blocking the event loop the server runs on.
+// The next line that is not empty (the panel skips empty ones) on a plain socket, read without
+// blocking the event loop the server runs on.
 std::string readLine(int fd) {
     std::string text;
     const bool arrived = QTest::qWaitFor(
         [&] {
             char c = 0;
             while (::recv(fd, &c, 1, MSG_DONTWAIT) == 1) {
-                if (c == '\n') return true;
-                text += c;
+                if (c == '\n' && !text.empty()) return true;
+                if (c != '\n') text += c;
             }
             return false;
         },
         kTimeoutMs);
     EXPECT_TRUE(arrived) << "no line arrived";
     return text;
+}
+
+// The next `count` bytes on a plain socket, read without blocking the event loop.
+std::string readBytes(int fd, std::size_t count) {
+    std::string bytes(count, '\0');
+    std::size_t got = 0;
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            const ssize_t read = ::recv(fd, bytes.data() + got, count - got, MSG_DONTWAIT);
+            if (read > 0) got += static_cast<std::size_t>(read);
+            return got == count;
+        },
+        kTimeoutMs);
+    EXPECT_TRUE(arrived) << got << " of " << count << " bytes arrived";
+    return bytes;
 }
 
 // One extension's side of a connection: a real socket that collects whole lines.
@@ -308,13 +324,28 @@ TEST_F(TodoIPCServerTest, CountFollowsConnectionsOpenedClosedAndAborted) {
     EXPECT_EQ(reported, (std::vector<int>{1, 2, 3, 2, 1, 0}));
 }
 
-// An orderly end of the peer's stream is no failure state: the server must notice it itself.
-TEST_F(TodoIPCServerTest, PeerThatEndsItsStreamIsClosedAndUncountedAtOnce) {
-    auto client = connectClient();
-    EXPECT_EQ(client->nextLine(), kHello);
-    ASSERT_EQ(::shutdown(static_cast<int>(client->socket().socketDescriptor()), SHUT_WR), 0);
+// The end of the peer's stream ends only the reading: the peer still gets the list and every later
+// one, and is counted until a send to it fails.
+TEST_F(TodoIPCServerTest, APeerThatEndsItsStreamIsServedUntilASendToItFails) {
+    ASSERT_TRUE(publishAndWait(twoItems()));
+    const int fd = connectRaw(server_.port());
+    const std::string hello = line(TodoIPCMessage::hello("QuilloToDoFCPExtension")) + "\n";
+    ASSERT_EQ(::write(fd, hello.data(), hello.size()), static_cast<ssize_t>(hello.size()));
+    ASSERT_EQ(::shutdown(fd, SHUT_WR), 0);
+    EXPECT_EQ(readLine(fd), kHello);
+    EXPECT_EQ(readLine(fd), line(TodoIPCMessage::todoList(twoItems())));
+    // Once the server has seen the end of the stream, an empty line (from a peer that has gone it
+    // brings back a reset).
+    EXPECT_EQ(readBytes(fd, 1), "\n");
+
+    publish({test::bareChapter()});
+    EXPECT_EQ(readLine(fd), line(TodoIPCMessage::todoList({test::bareChapter()})));
+    EXPECT_EQ(server_.connectedExtensionCount(), 1);
+
+    // Closed with nothing unread, the peer tells nothing: the next send finds it gone.
+    ::close(fd);
+    publish(twoItems());
     EXPECT_TRUE(waitForCount(0));
-    EXPECT_TRUE(client->waitForDisconnect());
     EXPECT_TRUE(logged_.empty());
 }
 
