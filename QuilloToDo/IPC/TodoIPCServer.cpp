@@ -169,15 +169,19 @@ void TodoIPCServer::accept(qintptr descriptor) {
     if (!lastItemsEmpty_ && connections_.contains(socket)) send(lastList_, Kind::list, socket);
 }
 
-// The oldest connection that has sent nothing for kSilenceBeforeEviction or more; none when there is
-// no such connection.
+// The connection idle longest, for kIdleBeforeEviction or more; none when there is no such connection.
 LoopbackConnection* TodoIPCServer::evictable() const {
-    const Connection* oldest = nullptr;
-    for (const auto& [socket, connection] : connections_)
-        if (!connection->heardFrom && (!oldest || connection->accepted < oldest->accepted)) oldest = connection.get();
-    // Accepted later, every other silent one has been silent for less.
-    if (!oldest || now_() - oldest->accepted < kSilenceBeforeEviction) return nullptr;
-    return oldest->socket;
+    const Connection* longest = nullptr;
+    std::optional<Connection::TimePoint> longestSince;
+    for (const auto& [socket, connection] : connections_) {
+        const auto since = connection->idleSince();
+        if (since && (!longestSince || *since < *longestSince)) {
+            longest = connection.get();
+            longestSince = since;
+        }
+    }
+    if (!longest || now_() - *longestSince < kIdleBeforeEviction) return nullptr;
+    return longest->socket;
 }
 
 void TodoIPCServer::receive(LoopbackConnection* socket) {
@@ -262,6 +266,16 @@ void TodoIPCServer::pump(Connection& connection) {
         connection.sentOfFirst = 0;
     }
     if (took) connection.untaken = 0;
+    if (connection.outgoing.empty()) {
+        connection.waitingSince.reset();
+    } else if (took || !connection.waitingSince) {
+        connection.waitingSince = now_();
+    }
+}
+
+std::optional<TodoIPCServer::Connection::TimePoint> TodoIPCServer::Connection::idleSince() const {
+    // Output begins to wait only after the connection was accepted.
+    return heardFrom ? waitingSince : accepted;
 }
 
 bool TodoIPCServer::Connection::hasList() const {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,11 +47,12 @@ public:
     // there: a list it has not begun gives way to the newer one.
     static constexpr qint64 kUnsentOutputLimit = qint64{256} * 1024 * 1024;
     // Connections served at once. While all places are taken, a new connection takes the place of
-    // the oldest one that has sent nothing since it was accepted for at least kSilenceBeforeEviction
-    // (a panel says `hello` at once; a silent one holds a place for nobody); without one it is closed
-    // as soon as it is accepted.
+    // the one idle longest, for kIdleBeforeEviction or more: one that has sent nothing since it was
+    // accepted, or that has taken none of the output waiting for it (a panel says `hello` at once
+    // and reads at once; an idle one holds a place for nobody). Without one the new connection is
+    // closed as soon as it is accepted.
     static constexpr int kMaximumConnections = 64;
-    static constexpr std::chrono::seconds kSilenceBeforeEviction{5};
+    static constexpr std::chrono::seconds kIdleBeforeEviction{5};
     // After the listener could not accept (out of file descriptors, say), it tries again this much later.
     static constexpr std::chrono::milliseconds kAcceptRetryDelay{200};
 
@@ -61,7 +63,7 @@ public:
 
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    // `now` tells how long connections have been silent; tests move it by hand.
+    // `now` tells how long connections have been idle; tests move it by hand.
     explicit TodoIPCServer(QObject* parent = nullptr, Announcement announcement = Announcement::dnssd,
                            Clock now = std::chrono::steady_clock::now);
     ~TodoIPCServer() override;
@@ -104,6 +106,9 @@ private:
 
         Connection(LoopbackConnection* connected, TimePoint acceptedAt) : socket(connected), accepted(acceptedAt) {}
 
+        // Since when it has been of use to nobody: sent nothing since accepted, or taken none of the
+        // output waiting for it; nothing while neither.
+        std::optional<TimePoint> idleSince() const;
         bool hasList() const;
         bool hasListNotBegun() const;
 
@@ -119,6 +124,8 @@ private:
         std::size_t sentOfFirst = 0;
         // Bytes given to it since the socket last took any.
         qint64 untaken = 0;
+        // While output waits: when the socket last took any, or the output began to wait.
+        std::optional<TimePoint> waitingSince;
     };
 
     void accept(qintptr descriptor);

@@ -21,6 +21,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -96,6 +98,20 @@ std::string readBytes(int fd, std::size_t count) {
     return bytes;
 }
 
+// Reads and drops what arrives on a plain socket until the server closes it.
+bool waitForClose(int fd) {
+    return QTest::qWaitFor(
+        [&] {
+            std::array<char, 65'536> chunk;
+            for (;;) {
+                const ssize_t got = ::recv(fd, chunk.data(), chunk.size(), MSG_DONTWAIT);
+                if (got == 0 || (got < 0 && errno != EAGAIN)) return true;
+                if (got < 0) return false;
+            }
+        },
+        kTimeoutMs);
+}
+
 // One extension's side of a connection: a real socket that collects whole lines.
 class Client {
 public:
@@ -159,7 +175,7 @@ protected:
 
     std::vector<std::string> logged_;
     platform::systemlog::Capture capture_{[this](std::string_view text) { logged_.emplace_back(text); }};
-    // How long a connection has been silent is read from this clock, which only the test moves.
+    // How long a connection has been idle is read from this clock, which only the test moves.
     std::chrono::steady_clock::time_point now_ = std::chrono::steady_clock::now();
     TodoIPCServer server_{nullptr, TodoIPCServer::Announcement::none, [this] { return now_; }};
 };
@@ -522,7 +538,7 @@ TEST_F(TodoIPCServerTest, AtTheCapANewConnectionTakesThePlaceOfTheOldestSilentOn
     EXPECT_EQ(clients[0]->nextLine(), kEmptyList);
 
     // The second oldest has been silent 1 ms short of the limit: three refusals, one line.
-    now_ = start + 1ms + TodoIPCServer::kSilenceBeforeEviction - 1ms;
+    now_ = start + 1ms + TodoIPCServer::kIdleBeforeEviction - 1ms;
     for (int i = 0; i < 3; ++i) {
         Client refused(server_.port());
         EXPECT_TRUE(refused.waitForDisconnect());
@@ -554,6 +570,47 @@ TEST_F(TodoIPCServerTest, AtTheCapANewConnectionTakesThePlaceOfTheOldestSilentOn
     EXPECT_EQ(next.nextLine(), kHello);
     EXPECT_EQ(server_.connectedExtensionCount(), 64);
     EXPECT_EQ(logged_.size(), 2u);
+}
+
+// A program that says `hello` and then reads nothing holds a place as well: while every place is
+// taken, a new connection takes the place of the one whose output has waited, none of it taken, for
+// 5 s or more. Connections that have spoken and take their output keep theirs.
+TEST_F(TodoIPCServerTest, AtTheCapANewConnectionTakesThePlaceOfOneThatTakesNoneOfItsOutput) {
+    const auto start = now_;
+    const int quiet = connectRaw(server_.port(), socketThatTakesLittle());
+    ASSERT_TRUE(waitForCount(1));
+    const std::string hello = line(TodoIPCMessage::hello("QuilloToDoFCPExtension")) + "\n" + kRefresh.toStdString();
+    ASSERT_EQ(::write(quiet, hello.data(), hello.size()), static_cast<ssize_t>(hello.size()));
+    EXPECT_EQ(readLine(quiet), kHello);
+    EXPECT_EQ(readLine(quiet), kEmptyList);  // heard: its silence does not count from here on
+
+    // More than the system holds for it; the empty list after it greets the others with `hello` alone.
+    TodoItem large = test::plausibleItem();
+    large.text = std::string(16 * 1024 * 1024, 'a');
+    ASSERT_TRUE(publishAndWait({large}));
+    ASSERT_TRUE(publishAndWait({}));
+    std::vector<std::unique_ptr<Client>> clients;
+    while (server_.connectedExtensionCount() < TodoIPCServer::kMaximumConnections) clients.push_back(connectClient());
+    for (const auto& client : clients) client->write(kRefresh);
+    // Every request read is answered to each of them: as many answers as requests, and all were heard.
+    for (const auto& client : clients) {
+        EXPECT_EQ(client->nextLine(), kHello);
+        for (std::size_t i = 0; i < clients.size(); ++i) ASSERT_EQ(client->nextLine(), kEmptyList);
+    }
+
+    now_ = start + TodoIPCServer::kIdleBeforeEviction - 1ms;
+    Client refused(server_.port());
+    EXPECT_TRUE(refused.waitForDisconnect());
+    EXPECT_EQ(logged_,
+              std::vector<std::string>{"[TodoIPCServer] Refusing connection: 64 connections are open already"});
+
+    now_ += 1ms;
+    Client newcomer(server_.port());
+    EXPECT_EQ(newcomer.nextLine(), kHello);
+    EXPECT_TRUE(waitForClose(quiet));
+    EXPECT_EQ(server_.connectedExtensionCount(), 64);
+    for (const auto& client : clients) EXPECT_EQ(client->socket().state(), QAbstractSocket::ConnectedState);
+    ::close(quiet);
 }
 
 }  // namespace
