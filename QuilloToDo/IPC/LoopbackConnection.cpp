@@ -5,11 +5,20 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
 namespace quillo {
+
+namespace {
+
+// The most one write hands over: the system copies it at once to a peer that reads, and a whole list
+// of many megabytes would hold up the event loop meanwhile.
+constexpr std::size_t kMostAtOnce = 1'048'576;
+
+}  // namespace
 
 LoopbackConnection::LoopbackConnection(int descriptor, QObject* parent) : QObject(parent), fd_(descriptor) {
     reading_.setSocket(fd_);
@@ -47,7 +56,8 @@ std::size_t LoopbackConnection::read(char* data, std::size_t size) {
 std::size_t LoopbackConnection::write(std::string_view bytes) {
     if (fd_ < 0 || failing_ || bytes.empty()) return 0;
     for (;;) {
-        const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        const ssize_t sent =
+            ::send(fd_, bytes.data(), std::min(bytes.size(), kMostAtOnce), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (sent >= 0) {
             if (static_cast<std::size_t>(sent) < bytes.size()) writing_.setEnabled(true);
             return static_cast<std::size_t>(sent);

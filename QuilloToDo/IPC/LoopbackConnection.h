@@ -23,8 +23,8 @@ public:
 
     // Up to `size` bytes that have arrived; 0 when none wait now, or none will come any more.
     std::size_t read(char* data, std::size_t size);
-    // Hands as much of `bytes` to the system as it takes now, and says how much. Less than all (maybe
-    // nothing), and `writable` follows once it takes more, or `failed`.
+    // Hands as much of `bytes` to the system as it takes now, up to a megabyte, and says how much.
+    // Less than all (maybe nothing), and `writable` follows once it takes more, or `failed`.
     std::size_t write(std::string_view bytes);
     // Closes at once; what the system has still to send goes after the peer. Reports nothing after.
     void close();
