@@ -577,12 +577,12 @@ TEST_F(TodoIPCServerTest, AtTheCapANewConnectionTakesThePlaceOfTheOldestSilentOn
 // 5 s or more. Connections that have spoken and take their output keep theirs.
 TEST_F(TodoIPCServerTest, AtTheCapANewConnectionTakesThePlaceOfOneThatTakesNoneOfItsOutput) {
     const auto start = now_;
-    const int quiet = connectRaw(server_.port(), socketThatTakesLittle());
+    const int nonReader = connectRaw(server_.port(), socketThatTakesLittle());
     ASSERT_TRUE(waitForCount(1));
-    const std::string hello = line(TodoIPCMessage::hello("QuilloToDoFCPExtension")) + "\n" + kRefresh.toStdString();
-    ASSERT_EQ(::write(quiet, hello.data(), hello.size()), static_cast<ssize_t>(hello.size()));
-    EXPECT_EQ(readLine(quiet), kHello);
-    EXPECT_EQ(readLine(quiet), kEmptyList);  // heard: its silence does not count from here on
+    const std::string greeting = line(TodoIPCMessage::hello("QuilloToDoFCPExtension")) + "\n" + kRefresh.toStdString();
+    ASSERT_EQ(::write(nonReader, greeting.data(), greeting.size()), static_cast<ssize_t>(greeting.size()));
+    EXPECT_EQ(readLine(nonReader), kHello);
+    EXPECT_EQ(readLine(nonReader), kEmptyList);  // heard: its silence does not count from here on
 
     // More than the system holds for it; the empty list after it greets the others with `hello` alone.
     TodoItem large = test::plausibleItem();
@@ -607,10 +607,10 @@ TEST_F(TodoIPCServerTest, AtTheCapANewConnectionTakesThePlaceOfOneThatTakesNoneO
     now_ += 1ms;
     Client newcomer(server_.port());
     EXPECT_EQ(newcomer.nextLine(), kHello);
-    EXPECT_TRUE(waitForClose(quiet));
+    EXPECT_TRUE(waitForClose(nonReader));
     EXPECT_EQ(server_.connectedExtensionCount(), 64);
     for (const auto& client : clients) EXPECT_EQ(client->socket().state(), QAbstractSocket::ConnectedState);
-    ::close(quiet);
+    ::close(nonReader);
 }
 
 }  // namespace
