@@ -1,5 +1,6 @@
 #include "QuilloToDo/IPC/TodoIPCServer.h"
 
+#include "QuilloToDo/IPC/LoopbackConnection.h"
 #include "QuilloToDo/IPC/LoopbackListener.h"
 
 #include "QuilloToDoKit/QuilloToDoModel/TodoIPCMessage.h"
@@ -10,13 +11,13 @@
 #include "Platform/QtBridge/QtText.h"
 #include "Platform/SystemLog/SystemLog.h"
 
-#include <QTcpSocket>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -27,18 +28,19 @@ namespace quillo {
 
 namespace {
 
-constexpr qint64 kReadSize = 65'536;
-// What a socket is given at a time: enough to keep loopback busy between two event-loop turns.
-constexpr qint64 kWriteChunk = 1'048'576;
+constexpr std::size_t kReadSize = 65'536;
+// A text this long takes milliseconds to free.
+constexpr std::size_t kLargeText = 1'048'576;
 
 void log(std::string_view line) { platform::systemlog::write(line); }
 
 using Message = std::shared_ptr<const std::string>;
 
-// The message as it goes on the wire, without its line feed; nothing when it cannot be encoded.
+// The message as it goes on the wire, its line feed included (one write sends all of a short one);
+// nothing when it cannot be encoded.
 Message encoded(const TodoIPCMessage& message) {
     try {
-        return std::make_shared<const std::string>(encodeMessage(message));
+        return std::make_shared<const std::string>(encodeMessage(message) + '\n');
     } catch (const platform::EncodingError&) {
         return nullptr;
     }
@@ -47,14 +49,17 @@ Message encoded(const TodoIPCMessage& message) {
 // A list of tens of thousands of items is written straight from the vector, without a copy into a
 // message; the message coder decides only what the direct writer leaves to it.
 Message encodedList(const std::vector<TodoItem>& items) {
-    if (auto text = todolisttext::write(items)) return std::make_shared<const std::string>(std::move(*text));
+    if (auto text = todolisttext::write(items)) {
+        text->push_back('\n');
+        return std::make_shared<const std::string>(std::move(*text));
+    }
     return encoded(TodoIPCMessage::todoList(items));
 }
 
 // Freeing the text of a large list takes milliseconds (its pages are unmapped) that the main thread
 // does not have. Whoever lets go last frees it: a worker, unless another holder outlives it.
 void letGo(Message message) {
-    if (message && message->size() > static_cast<std::size_t>(kWriteChunk))
+    if (message && message->size() > kLargeText)
         QThreadPool::globalInstance()->start([message = std::move(message)]() mutable { message.reset(); });
 }
 
@@ -125,7 +130,7 @@ void TodoIPCServer::publish(std::shared_ptr<const std::vector<TodoItem>> items) 
         }
         letGo(std::exchange(lastList_, std::move(encoded.list)));
         lastItemsEmpty_ = encoded.empty;
-        for (QTcpSocket* socket : sockets())
+        for (LoopbackConnection* socket : sockets())
             if (connections_.contains(socket)) send(lastList_, Kind::list, socket);
         emit listPublished();
     });
@@ -135,62 +140,61 @@ void TodoIPCServer::accept(qintptr descriptor) {
     saidAcceptFailed_ = false;
     const int before = connectedExtensionCount();
     if (before >= kMaximumConnections) {
-        QTcpSocket* silent = evictable();
-        if (!silent) {
+        LoopbackConnection* idle = evictable();
+        if (!idle) {
             if (!std::exchange(saidRefused_, true))
                 log("[TodoIPCServer] Refusing connection: " + std::to_string(kMaximumConnections) +
                     " connections are open already");
             ::close(static_cast<int>(descriptor));
             return;
         }
-        discard(silent);  // its place changes hands: the count is told only if the new one fails
+        discard(idle);  // its place changes hands: the count is told only if the new one fails
     }
     saidRefused_ = false;
-    auto* socket = new QTcpSocket(this);
-    if (!socket->setSocketDescriptor(descriptor)) {
-        ::close(static_cast<int>(descriptor));
-        delete socket;
-        return;
-    }
+    auto* socket = new LoopbackConnection(static_cast<int>(descriptor), this);
     connections_.emplace(socket, std::make_unique<Connection>(socket, now_()));
     countChanged(before);
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { receive(socket); });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { handleError(socket); });
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
-    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+    connect(socket, &LoopbackConnection::readable, this, [this, socket] { receive(socket); });
+    connect(socket, &LoopbackConnection::readEnded, this, [this, socket] { probe(socket); });
+    connect(socket, &LoopbackConnection::writable, this, [this, socket] {
         const auto found = connections_.find(socket);
-        if (found == connections_.end()) return;
-        found->second->untaken = 0;  // the peer reads
-        pump(*found->second);
+        if (found != connections_.end()) pump(*found->second);
     });
+    connect(socket, &LoopbackConnection::failed, this,
+            [this, socket](const QString& reason) { handleFailure(socket, reason); });
 
     // An accepted socket is connected already: greet it now, once.
     static const Message hello = encoded(TodoIPCMessage::hello("QuilloToDo"));
     send(hello, Kind::hello, socket);
     if (!lastItemsEmpty_ && connections_.contains(socket)) send(lastList_, Kind::list, socket);
-    receive(socket);  // bytes that came with the connection
 }
 
-// The oldest connection that has sent nothing for kSilenceBeforeEviction or more; none when there is
-// no such connection.
-QTcpSocket* TodoIPCServer::evictable() const {
-    const Connection* oldest = nullptr;
-    for (const auto& [socket, connection] : connections_)
-        if (!connection->heardFrom && (!oldest || connection->accepted < oldest->accepted)) oldest = connection.get();
-    // Accepted later, every other silent one has been silent for less.
-    if (!oldest || now_() - oldest->accepted < kSilenceBeforeEviction) return nullptr;
-    return oldest->socket;
+// The connection idle longest, for kIdleBeforeEviction or more; none when there is no such connection.
+LoopbackConnection* TodoIPCServer::evictable() const {
+    const Connection* longest = nullptr;
+    std::optional<Connection::TimePoint> longestSince;
+    for (const auto& [socket, connection] : connections_) {
+        const auto since = connection->idleSince();
+        if (since && (!longestSince || *since < *longestSince)) {
+            longest = connection.get();
+            longestSince = since;
+        }
+    }
+    if (!longest || now_() - *longestSince < kIdleBeforeEviction) return nullptr;
+    return longest->socket;
 }
 
-void TodoIPCServer::receive(QTcpSocket* socket) {
+void TodoIPCServer::receive(LoopbackConnection* socket) {
     bool refreshAsked = false;
+    std::array<char, kReadSize> chunk;
     for (;;) {
         const auto found = connections_.find(socket);
-        if (found == connections_.end() || socket->bytesAvailable() <= 0) break;
+        if (found == connections_.end()) break;
+        const std::size_t got = socket->read(chunk.data(), chunk.size());
+        if (got == 0) break;
         MessageLineBuffer& received = found->second->received;
-        const QByteArray chunk = socket->read(kReadSize);
         found->second->heardFrom = true;
-        if (!received.append(std::string_view(chunk.constData(), static_cast<std::size_t>(chunk.size())))) {
+        if (!received.append(std::string_view(chunk.data(), got))) {
             log("[TodoIPCServer] Dropping connection: unterminated message exceeds " + std::to_string(kReceiveLimit) +
                 " bytes");
             drop(socket);
@@ -210,26 +214,31 @@ void TodoIPCServer::answerRefresh() {
     // A connection with a list still queued receives the newest one already (the last one queued is
     // always the newest); another copy would only make it wait longer, and a burst of requests from
     // one client would count against every connection's output cap at once.
-    for (QTcpSocket* socket : sockets()) {
+    for (LoopbackConnection* socket : sockets()) {
         const auto found = connections_.find(socket);
         if (found != connections_.end() && !found->second->hasList()) send(lastList_, Kind::list, socket);
     }
 }
 
-void TodoIPCServer::handleError(QTcpSocket* socket) {
+// A peer that ended its stream may still read, or may have gone: an empty line, which the panel
+// skips, brings back a reset from one that has gone. One that has output waiting needs none: that
+// output tells.
+void TodoIPCServer::probe(LoopbackConnection* socket) {
+    const auto found = connections_.find(socket);
+    if (found != connections_.end() && found->second->outgoing.empty()) socket->write("\n");
+}
+
+void TodoIPCServer::handleFailure(LoopbackConnection* socket, const QString& reason) {
     const auto found = connections_.find(socket);
     if (found == connections_.end()) return;
-    // The end of the peer's stream is no error; anything else with output still queued lost a send.
-    const bool unsent = socket->bytesToWrite() > 0 || !found->second->outgoing.empty();
-    if (socket->error() != QAbstractSocket::RemoteHostClosedError && unsent)
-        log("[TodoIPCServer] Send error: " + platform::toStdString(socket->errorString()));
+    if (!found->second->outgoing.empty()) log("[TodoIPCServer] Send error: " + platform::toStdString(reason));
     drop(socket);
 }
 
-void TodoIPCServer::send(const Message& message, Kind kind, QTcpSocket* socket) {
+void TodoIPCServer::send(const Message& message, Kind kind, LoopbackConnection* socket) {
     if (!message) return;  // could not be encoded
     Connection& connection = *connections_.at(socket);
-    connection.untaken += static_cast<qint64>(message->size()) + 1;
+    connection.untaken += static_cast<qint64>(message->size());
     if (connection.untaken > kUnsentOutputLimit) {
         log("[TodoIPCServer] Send error: the extension is not reading; unsent output exceeds " +
             std::to_string(kUnsentOutputLimit) + " bytes");
@@ -245,18 +254,28 @@ void TodoIPCServer::send(const Message& message, Kind kind, QTcpSocket* socket) 
 }
 
 void TodoIPCServer::pump(Connection& connection) {
-    QTcpSocket* socket = connection.socket;
-    while (!connection.outgoing.empty() && socket->bytesToWrite() < kWriteChunk) {
-        const std::string& bytes = *connection.outgoing.front().bytes;
-        const auto piece = std::min<std::size_t>(kWriteChunk, bytes.size() - connection.sentOfFirst);
-        socket->write(bytes.data() + connection.sentOfFirst, static_cast<qint64>(piece));
-        connection.sentOfFirst += piece;
-        if (connection.sentOfFirst < bytes.size()) continue;
-        socket->write("\n", 1);
+    bool took = false;
+    while (!connection.outgoing.empty()) {
+        const auto rest = std::string_view(*connection.outgoing.front().bytes).substr(connection.sentOfFirst);
+        const std::size_t written = connection.socket->write(rest);
+        took = took || written > 0;
+        connection.sentOfFirst += written;
+        if (written < rest.size()) break;  // it tells when it takes more
         letGo(std::move(connection.outgoing.front().bytes));
         connection.outgoing.pop_front();
         connection.sentOfFirst = 0;
     }
+    if (took) connection.untaken = 0;
+    if (connection.outgoing.empty()) {
+        connection.waitingSince.reset();
+    } else if (took || !connection.waitingSince) {
+        connection.waitingSince = now_();
+    }
+}
+
+std::optional<TodoIPCServer::Connection::TimePoint> TodoIPCServer::Connection::idleSince() const {
+    // Output begins to wait only after the connection was accepted.
+    return heardFrom ? waitingSince : accepted;
 }
 
 bool TodoIPCServer::Connection::hasList() const {
@@ -268,27 +287,26 @@ bool TodoIPCServer::Connection::hasListNotBegun() const {
 }
 
 // A send may drop a connection: loops that send walk this copy of the keys.
-std::vector<QTcpSocket*> TodoIPCServer::sockets() const {
-    std::vector<QTcpSocket*> keys;
+std::vector<LoopbackConnection*> TodoIPCServer::sockets() const {
+    std::vector<LoopbackConnection*> keys;
     keys.reserve(connections_.size());
     for (const auto& entry : connections_) keys.push_back(entry.first);
     return keys;
 }
 
-void TodoIPCServer::drop(QTcpSocket* socket) {
+void TodoIPCServer::drop(LoopbackConnection* socket) {
     const int before = connectedExtensionCount();
     discard(socket);
     countChanged(before);
 }
 
-void TodoIPCServer::discard(QTcpSocket* socket) {
+void TodoIPCServer::discard(LoopbackConnection* socket) {
     const auto found = connections_.find(socket);
     if (found == connections_.end()) return;
     connections_.erase(found);
-    // Disconnected first, so that closing reports nothing back into the tables.
     disconnect(socket, nullptr, this, nullptr);
-    socket->abort();
-    socket->deleteLater();
+    socket->close();
+    socket->deleteLater();  // this may run inside one of its signals
 }
 
 void TodoIPCServer::countChanged(int before) {

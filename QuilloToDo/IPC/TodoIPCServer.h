@@ -11,10 +11,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-class QTcpSocket;
 class QThreadPool;
 
 namespace platform {
@@ -23,6 +23,7 @@ class ServiceAdvertiser;
 
 namespace quillo {
 
+class LoopbackConnection;
 class LoopbackListener;
 
 // The application's end of the link to the workflow extension: a TCP listener on 127.0.0.1 with a
@@ -30,8 +31,9 @@ class LoopbackListener;
 // connection with `hello` and the last published list, sends each published list to every connection
 // and answers a `requestRefresh` by sending the last list to every connection that has no list queued
 // (it gets the newest one already). A connection slower than the publishes skips lists: one it has not
-// begun to receive is replaced by the newer one. One message per line. Lives on the main thread; created once,
-// started whenever the main window shows its content.
+// begun to receive is replaced by the newer one. A peer that ends its stream is served on until a send
+// to it fails. One message per line. Lives on the main thread; created once, started whenever the
+// main window shows its content.
 class TodoIPCServer : public QObject {
     Q_OBJECT
     Q_PROPERTY(int connectedExtensionCount READ connectedExtensionCount NOTIFY connectedExtensionCountChanged)
@@ -45,11 +47,12 @@ public:
     // there: a list it has not begun gives way to the newer one.
     static constexpr qint64 kUnsentOutputLimit = qint64{256} * 1024 * 1024;
     // Connections served at once. While all places are taken, a new connection takes the place of
-    // the oldest one that has sent nothing since it was accepted for at least kSilenceBeforeEviction
-    // (a panel says `hello` at once; a silent one holds a place for nobody); without one it is closed
-    // as soon as it is accepted.
+    // the one idle longest, for kIdleBeforeEviction or more: one that has sent nothing since it was
+    // accepted, or that has taken none of the output waiting for it (a panel says `hello` at once
+    // and reads at once; an idle one holds a place for nobody). Without one the new connection is
+    // closed as soon as it is accepted.
     static constexpr int kMaximumConnections = 64;
-    static constexpr std::chrono::seconds kSilenceBeforeEviction{5};
+    static constexpr std::chrono::seconds kIdleBeforeEviction{5};
     // After the listener could not accept (out of file descriptors, say), it tries again this much later.
     static constexpr std::chrono::milliseconds kAcceptRetryDelay{200};
 
@@ -60,7 +63,7 @@ public:
 
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    // `now` tells how long connections have been silent; tests move it by hand.
+    // `now` tells how long connections have been idle; tests move it by hand.
     explicit TodoIPCServer(QObject* parent = nullptr, Announcement announcement = Announcement::dnssd,
                            Clock now = std::chrono::steady_clock::now);
     ~TodoIPCServer() override;
@@ -89,7 +92,7 @@ signals:
     void listPublished();
 
 private:
-    // One encoded message, shared by every connection it goes to; the line feed is sent after it.
+    // One encoded message with its line feed, shared by every connection it goes to.
     using Message = std::shared_ptr<const std::string>;
     enum class Kind { hello, list };
 
@@ -99,36 +102,43 @@ private:
     };
 
     struct Connection {
-        Connection(QTcpSocket* connected, std::chrono::steady_clock::time_point acceptedAt)
-            : socket(connected), accepted(acceptedAt) {}
+        using TimePoint = std::chrono::steady_clock::time_point;
 
-        QTcpSocket* socket;
-        std::chrono::steady_clock::time_point accepted;
+        Connection(LoopbackConnection* connected, TimePoint acceptedAt) : socket(connected), accepted(acceptedAt) {}
+
+        // Since when it has been of use to nobody: sent nothing since accepted, or taken none of the
+        // output waiting for it; nothing while neither.
+        std::optional<TimePoint> idleSince() const;
+        bool hasList() const;
+        bool hasListNotBegun() const;
+
+        LoopbackConnection* socket;
+        TimePoint accepted;
         bool heardFrom = false;  // a byte received since accepted
         MessageLineBuffer received{kReceiveLimit};
         // Messages not yet handed to the socket, the first one possibly in part (`sentOfFirst` bytes).
-        // The socket gets them piecewise as it drains, so a list goes out without a copy per connection,
-        // and one not yet begun can still give way to a newer one. In order: `hello` while not all
-        // handed over, the list under way, at most one list not begun.
+        // The socket takes them straight from the shared text as it drains, and one not yet begun can
+        // still give way to a newer one. In order: `hello` while not all handed over, the list under
+        // way, at most one list not begun.
         std::deque<Outgoing> outgoing;
         std::size_t sentOfFirst = 0;
-        // Bytes given to it since the socket last took any, line feeds included.
+        // Bytes given to it since the socket last took any.
         qint64 untaken = 0;
-
-        bool hasList() const;
-        bool hasListNotBegun() const;
+        // While output waits: when the socket last took any, or the output began to wait.
+        std::optional<TimePoint> waitingSince;
     };
 
     void accept(qintptr descriptor);
-    QTcpSocket* evictable() const;
-    void receive(QTcpSocket* socket);
+    LoopbackConnection* evictable() const;
+    void receive(LoopbackConnection* socket);
     void answerRefresh();
-    void handleError(QTcpSocket* socket);
-    void send(const Message& message, Kind kind, QTcpSocket* socket);
+    void probe(LoopbackConnection* socket);
+    void handleFailure(LoopbackConnection* socket, const QString& reason);
+    void send(const Message& message, Kind kind, LoopbackConnection* socket);
     void pump(Connection& connection);
-    std::vector<QTcpSocket*> sockets() const;
-    void drop(QTcpSocket* socket);
-    void discard(QTcpSocket* socket);  // drop() without telling the count
+    std::vector<LoopbackConnection*> sockets() const;
+    void drop(LoopbackConnection* socket);
+    void discard(LoopbackConnection* socket);  // drop() without telling the count
     void countChanged(int before);
 
     Announcement announcement_;
@@ -140,7 +150,7 @@ private:
     bool saidAcceptFailed_ = false;
     bool saidRefused_ = false;
     // Keyed by the socket's identity: two connections from one peer are two entries.
-    std::map<QTcpSocket*, std::unique_ptr<Connection>> connections_;
+    std::map<LoopbackConnection*, std::unique_ptr<Connection>> connections_;
     // `todoList` of the last published items ready, as it goes on the wire; nothing when that list
     // could not be encoded.
     Message lastList_;

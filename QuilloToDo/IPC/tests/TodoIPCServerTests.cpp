@@ -21,6 +21,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -63,21 +65,51 @@ int connectRaw(quint16 port, int fd = ::socket(AF_INET, SOCK_STREAM, 0)) {
     return fd;
 }
 
-// The next line on a plain socket, read without blocking the event loop the server runs on.
+// The next line that is not empty (the panel skips empty ones) on a plain socket, read without
+// blocking the event loop the server runs on.
 std::string readLine(int fd) {
     std::string text;
     const bool arrived = QTest::qWaitFor(
         [&] {
             char c = 0;
             while (::recv(fd, &c, 1, MSG_DONTWAIT) == 1) {
-                if (c == '\n') return true;
-                text += c;
+                if (c == '\n' && !text.empty()) return true;
+                if (c != '\n') text += c;
             }
             return false;
         },
         kTimeoutMs);
     EXPECT_TRUE(arrived) << "no line arrived";
     return text;
+}
+
+// The next `count` bytes on a plain socket, read without blocking the event loop.
+std::string readBytes(int fd, std::size_t count) {
+    std::string bytes(count, '\0');
+    std::size_t got = 0;
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            const ssize_t read = ::recv(fd, bytes.data() + got, count - got, MSG_DONTWAIT);
+            if (read > 0) got += static_cast<std::size_t>(read);
+            return got == count;
+        },
+        kTimeoutMs);
+    EXPECT_TRUE(arrived) << got << " of " << count << " bytes arrived";
+    return bytes;
+}
+
+// Reads and drops what arrives on a plain socket until the server closes it.
+bool waitForClose(int fd) {
+    return QTest::qWaitFor(
+        [&] {
+            std::array<char, 65'536> chunk;
+            for (;;) {
+                const ssize_t got = ::recv(fd, chunk.data(), chunk.size(), MSG_DONTWAIT);
+                if (got == 0 || (got < 0 && errno != EAGAIN)) return true;
+                if (got < 0) return false;
+            }
+        },
+        kTimeoutMs);
 }
 
 // One extension's side of a connection: a real socket that collects whole lines.
@@ -143,7 +175,7 @@ protected:
 
     std::vector<std::string> logged_;
     platform::systemlog::Capture capture_{[this](std::string_view text) { logged_.emplace_back(text); }};
-    // How long a connection has been silent is read from this clock, which only the test moves.
+    // How long a connection has been idle is read from this clock, which only the test moves.
     std::chrono::steady_clock::time_point now_ = std::chrono::steady_clock::now();
     TodoIPCServer server_{nullptr, TodoIPCServer::Announcement::none, [this] { return now_; }};
 };
@@ -308,13 +340,28 @@ TEST_F(TodoIPCServerTest, CountFollowsConnectionsOpenedClosedAndAborted) {
     EXPECT_EQ(reported, (std::vector<int>{1, 2, 3, 2, 1, 0}));
 }
 
-// An orderly end of the peer's stream is no failure state: the server must notice it itself.
-TEST_F(TodoIPCServerTest, PeerThatEndsItsStreamIsClosedAndUncountedAtOnce) {
-    auto client = connectClient();
-    EXPECT_EQ(client->nextLine(), kHello);
-    ASSERT_EQ(::shutdown(static_cast<int>(client->socket().socketDescriptor()), SHUT_WR), 0);
+// The end of the peer's stream ends only the reading: the peer still gets the list and every later
+// one, and is counted until a send to it fails.
+TEST_F(TodoIPCServerTest, APeerThatEndsItsStreamIsServedUntilASendToItFails) {
+    ASSERT_TRUE(publishAndWait(twoItems()));
+    const int fd = connectRaw(server_.port());
+    const std::string hello = line(TodoIPCMessage::hello("QuilloToDoFCPExtension")) + "\n";
+    ASSERT_EQ(::write(fd, hello.data(), hello.size()), static_cast<ssize_t>(hello.size()));
+    ASSERT_EQ(::shutdown(fd, SHUT_WR), 0);
+    EXPECT_EQ(readLine(fd), kHello);
+    EXPECT_EQ(readLine(fd), line(TodoIPCMessage::todoList(twoItems())));
+    // Once the server has seen the end of the stream, an empty line (from a peer that has gone it
+    // brings back a reset).
+    EXPECT_EQ(readBytes(fd, 1), "\n");
+
+    publish({test::bareChapter()});
+    EXPECT_EQ(readLine(fd), line(TodoIPCMessage::todoList({test::bareChapter()})));
+    EXPECT_EQ(server_.connectedExtensionCount(), 1);
+
+    // Closed with nothing unread, the peer tells nothing: the next send finds it gone.
+    ::close(fd);
+    publish(twoItems());
     EXPECT_TRUE(waitForCount(0));
-    EXPECT_TRUE(client->waitForDisconnect());
     EXPECT_TRUE(logged_.empty());
 }
 
@@ -491,7 +538,7 @@ TEST_F(TodoIPCServerTest, AtTheCapANewConnectionTakesThePlaceOfTheOldestSilentOn
     EXPECT_EQ(clients[0]->nextLine(), kEmptyList);
 
     // The second oldest has been silent 1 ms short of the limit: three refusals, one line.
-    now_ = start + 1ms + TodoIPCServer::kSilenceBeforeEviction - 1ms;
+    now_ = start + 1ms + TodoIPCServer::kIdleBeforeEviction - 1ms;
     for (int i = 0; i < 3; ++i) {
         Client refused(server_.port());
         EXPECT_TRUE(refused.waitForDisconnect());
@@ -523,6 +570,47 @@ TEST_F(TodoIPCServerTest, AtTheCapANewConnectionTakesThePlaceOfTheOldestSilentOn
     EXPECT_EQ(next.nextLine(), kHello);
     EXPECT_EQ(server_.connectedExtensionCount(), 64);
     EXPECT_EQ(logged_.size(), 2u);
+}
+
+// A program that says `hello` and then reads nothing holds a place as well: while every place is
+// taken, a new connection takes the place of the one whose output has waited, none of it taken, for
+// 5 s or more. Connections that have spoken and take their output keep theirs.
+TEST_F(TodoIPCServerTest, AtTheCapANewConnectionTakesThePlaceOfOneThatTakesNoneOfItsOutput) {
+    const auto start = now_;
+    const int nonReader = connectRaw(server_.port(), socketThatTakesLittle());
+    ASSERT_TRUE(waitForCount(1));
+    const std::string greeting = line(TodoIPCMessage::hello("QuilloToDoFCPExtension")) + "\n" + kRefresh.toStdString();
+    ASSERT_EQ(::write(nonReader, greeting.data(), greeting.size()), static_cast<ssize_t>(greeting.size()));
+    EXPECT_EQ(readLine(nonReader), kHello);
+    EXPECT_EQ(readLine(nonReader), kEmptyList);  // heard: its silence does not count from here on
+
+    // More than the system holds for it; the empty list after it greets the others with `hello` alone.
+    TodoItem large = test::plausibleItem();
+    large.text = std::string(16 * 1024 * 1024, 'a');
+    ASSERT_TRUE(publishAndWait({large}));
+    ASSERT_TRUE(publishAndWait({}));
+    std::vector<std::unique_ptr<Client>> clients;
+    while (server_.connectedExtensionCount() < TodoIPCServer::kMaximumConnections) clients.push_back(connectClient());
+    for (const auto& client : clients) client->write(kRefresh);
+    // Every request read is answered to each of them: as many answers as requests, and all were heard.
+    for (const auto& client : clients) {
+        EXPECT_EQ(client->nextLine(), kHello);
+        for (std::size_t i = 0; i < clients.size(); ++i) ASSERT_EQ(client->nextLine(), kEmptyList);
+    }
+
+    now_ = start + TodoIPCServer::kIdleBeforeEviction - 1ms;
+    Client refused(server_.port());
+    EXPECT_TRUE(refused.waitForDisconnect());
+    EXPECT_EQ(logged_,
+              std::vector<std::string>{"[TodoIPCServer] Refusing connection: 64 connections are open already"});
+
+    now_ += 1ms;
+    Client newcomer(server_.port());
+    EXPECT_EQ(newcomer.nextLine(), kHello);
+    EXPECT_TRUE(waitForClose(nonReader));
+    EXPECT_EQ(server_.connectedExtensionCount(), 64);
+    for (const auto& client : clients) EXPECT_EQ(client->socket().state(), QAbstractSocket::ConnectedState);
+    ::close(nonReader);
 }
 
 }  // namespace
