@@ -46,15 +46,20 @@ def count_todos(bin_dir, bundle):
 
 
 def threads_opening(pid):
-    """How many threads of process `pid` wait in openat."""
-    waiting = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{task}/syscall") as syscall:
-                waiting += syscall.read().split(" ")[0] == OPENAT
-        except OSError:
-            pass
-    return waiting
+    """How many threads of process `pid` stay waiting in openat: the fewest seen over a second, so
+    that a thread passing through an ordinary open on a loaded machine is not counted."""
+    fewest = None
+    for _ in range(10):
+        waiting = 0
+        for task in os.listdir(f"/proc/{pid}/task"):
+            try:
+                with open(f"/proc/{pid}/task/{task}/syscall") as syscall:
+                    waiting += syscall.read().split(" ")[0] == OPENAT
+            except OSError:
+                pass
+        fewest = waiting if fewest is None else min(fewest, waiting)
+        time.sleep(0.1)
+    return fewest
 
 
 def shows_refreshed(app, markers):
