@@ -201,6 +201,9 @@ void RemindersExportSheet::showDestination() {
 }
 
 void RemindersExportSheet::showAlreadyExported() {
+    // The count says what was exported before this sheet's export: what that export maps as it runs
+    // and after it succeeded is not.
+    if (isExporting_ || statusOK_ == true) return;
     const int count = alreadyExportedCount();
     alreadyExported_->setVisible(count > 0);
     alreadyExported_->setText(
@@ -245,6 +248,7 @@ void RemindersExportSheet::runExport() {
                 statusOK_ = false;
             }
             isExporting_ = false;
+            showAlreadyExported();
             showState();
         });
 }

@@ -128,6 +128,10 @@ TEST_F(RemindersExportSheetTest, EveryAccessBranchThenExportsAndReExportsIntoThe
     EXPECT_EQ(first.status(), "Done: 2 new in “Reel 1 – To-Dos”.");
     EXPECT_EQ(first.statusOK(), true);
     EXPECT_TRUE(shows(first, "Done: 2 new in “Reel 1 – To-Dos”."));
+    // What this export just made was not exported before it.
+    EXPECT_FALSE(shows(first,
+                       "2 of these were exported before — they'll be updated and moved to the chosen list, "
+                       "not duplicated."));
     ASSERT_NE(button(first, "Open Reminders"), nullptr);
     // Tab goes through the footer as it reads: "Open Reminders", "Cancel", "Done".
     QWidget* next = button(first, "Open Reminders");
