@@ -3,6 +3,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 namespace quillo {
@@ -12,6 +13,7 @@ namespace {
 struct StructureRead {
     SidebarStructure structure;
     std::set<std::string> notAnswering;
+    std::set<std::string> missing;
 };
 
 struct ItemsRead {
@@ -26,10 +28,15 @@ StructureRead readStructure(LibraryReadWatch& watch, const std::vector<ScannedLi
     StructureRead read;
     for (const auto& source : sources) {
         auto found = std::make_shared<std::optional<SidebarLibrary>>();
-        const bool answered = watch.read(source.url, [source, previous, found](ReadProgress& progress) {
+        auto missing = std::make_shared<bool>(false);
+        // Looked for under the watch too: on a share that hangs, even that waits.
+        const bool answered = watch.read(source.url, [source, previous, found, missing](ReadProgress& progress) {
+            std::error_code error;
+            *missing = !std::filesystem::is_directory(source.url, error);
             *found = LibraryStructureScanner::libraryStructure(source, *previous, &progress);
         });
         if (answered) {
+            if (*missing) read.missing.insert(source.bookmarkID);
             if (*found) read.structure.push_back(std::move(**found));
             continue;
         }
@@ -90,6 +97,7 @@ QFuture<void> IndexController::refresh(std::vector<ScannedLibrarySource> librari
     const quint64 refresh = ++newestRefresh_;
     if (libraries.empty()) {
         librariesNotAnswering_.clear();
+        librariesMissing_.clear();
         setItems(std::make_shared<const TodoItems>());
         setStructure({});
         return QtFuture::makeReadyFuture();
@@ -123,8 +131,10 @@ QFuture<void> IndexController::refresh(std::vector<ScannedLibrarySource> librari
                   }
                   setStructure(std::move(read.structure));
                   QFuture<ScanResult> items = itemsRead.isValid() ? itemsRead : readItems(refresh, sources);
-                  return items.then([notAnswering = std::move(read.notAnswering)](ScanResult result) {
+                  return items.then([notAnswering = std::move(read.notAnswering),
+                                     missing = std::move(read.missing)](ScanResult result) {
                       result.notAnswering.insert(notAnswering.begin(), notAnswering.end());
+                      result.missing = missing;
                       return result;
                   });
               })
@@ -161,6 +171,7 @@ void IndexController::publishItems(quint64 refresh, ScanResult result) {
         return;
     }
     librariesNotAnswering_ = std::move(result.notAnswering);
+    librariesMissing_ = std::move(result.missing);
     if (unchanged) {
         release(std::move(lists.items));
     } else {

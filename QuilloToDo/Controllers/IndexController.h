@@ -66,6 +66,9 @@ public:
     const std::optional<QDateTime>& lastRefreshDate() const noexcept { return lastRefreshDate_; }
     // The bookmark ids of the libraries that did not answer in the refresh that published last.
     const std::set<std::string>& librariesNotAnswering() const noexcept { return librariesNotAnswering_; }
+    // The bookmark ids of the libraries whose bundle was not there (deleted, moved, its disk not
+    // mounted) in the refresh that published last; such a library has no items and no events.
+    const std::set<std::string>& librariesMissing() const noexcept { return librariesMissing_; }
 
     // Rebuilds the index from `libraries`: the structure first (published before the items), then
     // the items, then the date. With no libraries it only empties the items and the structure, at
@@ -98,6 +101,7 @@ private:
         std::shared_ptr<Lists> lists;  // none when the items were not read
         bool equalsCompared = false;
         std::set<std::string> notAnswering;  // bookmark ids, for the structure and the items
+        std::set<std::string> missing;       // bookmark ids, as the structure found them
     };
 
     // On the scan pool: nothing when `refresh` is no longer the newest once the scanner is free.
@@ -118,6 +122,7 @@ private:
     std::optional<QString> lastRefreshError_;
     std::optional<QDateTime> lastRefreshDate_;
     std::set<std::string> librariesNotAnswering_;
+    std::set<std::string> librariesMissing_;
     std::atomic<quint64> newestRefresh_ = 0;  // written on the main thread, read by the scans too
     // Scans run one at a time, like calls on an actor; declared last so that it is destroyed (and
     // waits for a running scan, whose waits on the watch end with it) before what that scan uses.

@@ -9,9 +9,12 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <mutex>
 
@@ -102,7 +105,46 @@ QString FeedbackService::formatAppVersion(const std::optional<QString>& version,
     return part(version) + QStringLiteral(" (") + part(build) + QStringLiteral(")");
 }
 
-QString FeedbackService::osVersion() { return formatOSVersion(QSysInfo::kernelVersion()); }
+QString FeedbackService::osVersion(const QStringList& osReleaseFiles) {
+    const QString kernel = formatOSVersion(QSysInfo::kernelVersion());
+    for (const QString& path : osReleaseFiles) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QString distribution = distributionName(file.read(64 * 1024));
+        return distribution.isEmpty() ? kernel : distribution + QStringLiteral(", ") + kernel;
+    }
+    return kernel;
+}
+
+QFuture<QString> FeedbackService::readOSVersion() {
+    return QtConcurrent::run([] { return osVersion(); });
+}
+
+QString FeedbackService::distributionName(const QByteArray& osRelease) {
+    // Shell-style assignments, one a line; a value may be quoted, and inside double quotes a
+    // backslash takes the next character as it is.
+    QHash<QString, QString> values;
+    for (const QByteArray& rawLine : osRelease.split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        const qsizetype equals = line.indexOf(u'=');
+        if (line.startsWith(u'#') || equals < 1) continue;
+        const QString raw = line.mid(equals + 1);
+        QString value;
+        const QChar quote = raw.isEmpty() ? QChar() : raw.front();
+        if (quote == u'"' || quote == u'\'') {
+            for (qsizetype i = 1; i < raw.size() && raw[i] != quote; ++i) {
+                if (quote == u'"' && raw[i] == u'\\' && i + 1 < raw.size()) ++i;
+                value += raw[i];
+            }
+        } else {
+            value = raw;
+        }
+        values.insert(line.left(equals), value.trimmed());
+    }
+    if (const QString pretty = values.value(QStringLiteral("PRETTY_NAME")); !pretty.isEmpty()) return pretty;
+    const QString version = values.value(QStringLiteral("VERSION"));
+    return (values.value(QStringLiteral("NAME")) + u' ' + version).trimmed();
+}
 
 QString FeedbackService::formatOSVersion(const QString& kernelRelease) {
     // "6.1.0-18-amd64": the leading digits of the first three dot-separated parts, 0 where none.
@@ -118,7 +160,7 @@ QString FeedbackService::formatOSVersion(const QString& kernelRelease) {
 
 QString FeedbackService::sammeleDiagnose(const LibraryController& libraryController,
                                          const IndexController& indexController, const TodoIPCServer& ipcServer,
-                                         const PostlabLibraryLocator& postlabLocator) const {
+                                         const PostlabLibraryLocator& postlabLocator, const QString& osVersion) const {
     FeedbackDiagnostics diagnostics;
     for (const WatchedLibrary* library : libraryController.watchedLibraries()) {
         diagnostics.libraries.push_back({library->name(), library->isLoaded(), library->errorMessage()});
@@ -134,7 +176,7 @@ QString FeedbackService::sammeleDiagnose(const LibraryController& libraryControl
     diagnostics.connectedExtensionCount = ipcServer.connectedExtensionCount();
     diagnostics.isPostlabPolling = postlabLocator.isPolling();
     diagnostics.postlabWatchedNameCount = static_cast<int>(postlabLocator.watchedNames().size());
-    return diagnosticsText(diagnostics, QDateTime::currentDateTime(), appVersion(), osVersion());
+    return diagnosticsText(diagnostics, QDateTime::currentDateTime(), appVersion(), osVersion);
 }
 
 }  // namespace quillo

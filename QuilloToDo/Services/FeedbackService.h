@@ -4,7 +4,9 @@
 #include "QuilloToDo/Services/FeedbackPayload.h"
 #include "QuilloToDo/Services/PersistentRetryQueue.h"
 
+#include <QFuture>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <chrono>
@@ -63,13 +65,22 @@ public:
     // "<version> (<build>)" of this build; a part that is missing reads "0".
     static QString appVersion();
     static QString formatAppVersion(const std::optional<QString>& version, const std::optional<QString>& build);
-    // "Linux " and the running kernel's release as x.y.z.
-    static QString osVersion();
+    // The distribution as the first readable of `osReleaseFiles` names it, ", " and the kernel:
+    // "Debian GNU/Linux 12 (bookworm), Linux 6.1.0"; the kernel alone when none names it. Reads files:
+    // readOSVersion() runs it off the main thread.
+    static QString osVersion(const QStringList& osReleaseFiles = {QStringLiteral("/etc/os-release"),
+                                                                  QStringLiteral("/usr/lib/os-release")});
+    static QFuture<QString> readOSVersion();
+    // An os-release text's PRETTY_NAME, else its NAME and VERSION; empty when it names neither.
+    static QString distributionName(const QByteArray& osRelease);
+    // "Linux " and a kernel release as x.y.z.
     static QString formatOSVersion(const QString& kernelRelease);
 
-    // The diagnostics text from the controllers' state. Main thread only: it reads their properties.
+    // The diagnostics text from the controllers' state and `osVersion` as the sheet read it. Main
+    // thread only: it reads their properties.
     QString sammeleDiagnose(const LibraryController& libraryController, const IndexController& indexController,
-                            const TodoIPCServer& ipcServer, const PostlabLibraryLocator& postlabLocator) const;
+                            const TodoIPCServer& ipcServer, const PostlabLibraryLocator& postlabLocator,
+                            const QString& osVersion) const;
 
 private:
     QThread thread_;

@@ -4,6 +4,7 @@
 #include "QuilloToDo/Services/RemindersExporter.h"
 #include "QuilloToDo/Services/ReminderTexts.h"
 
+#include "Platform/QtBridge/QtText.h"
 #include "Platform/Reminders/ReminderStore.h"
 #include "Platform/Reminders/ReminderStoreLock.h"
 #include "Platform/SystemLog/SystemLog.h"
@@ -100,7 +101,8 @@ RemindersExportService::RemindersExportService(QSettings* defaults, QString mapp
       settingsFile_(defaults->fileName()),
       settingsFormat_(defaults->format()),
       store_(store ? std::move(store)
-                   : std::make_unique<platform::ReminderStore>(platform::ReminderStore::defaultRoot())) {
+                   : std::make_unique<platform::ReminderStore>(platform::ReminderStore::defaultRoot())),
+      folder_(platform::toQString(store_->root())) {
     storeThread_.setMaxThreadCount(1);
     onStore(
         [this](platform::ReminderStore& s) {

@@ -64,6 +64,8 @@ public:
     // Why the last request was refused, when the store said (the folder could not be created); else empty.
     const QString& accessDeniedReason() const noexcept { return accessDeniedReason_; }
     const QList<ReminderList>& availableLists() const noexcept { return availableLists_; }
+    // The store's folder, where the lists are kept (made by a request for access).
+    const QString& folder() const noexcept { return folder_; }
     const ReminderMapping& exportedReminderIDs() const noexcept { return exportedReminderIDs_; }
     const ReminderIDSet& completedInReminders() const noexcept { return completedInReminders_; }
 
@@ -119,6 +121,7 @@ private:
     QString settingsFile_;
     QSettings::Format settingsFormat_;
     std::unique_ptr<platform::ReminderStore> store_;
+    QString folder_;  // the store's, for the main thread
     // Ends the worker's wait for another copy's export when the service goes.
     std::atomic<bool> stopping_ = false;
     // One thread: the store is never used from two at once.

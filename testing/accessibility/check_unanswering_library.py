@@ -1,9 +1,10 @@
 """QuilloToDo with a library that does not answer, as a user meets it, on a real X server (Xvfb):
 beside the demo library, a copy whose event database cannot be opened (a lease held on it makes
-open() wait in the kernel, as on a share that stopped answering) and a copy with a named pipe in
-place of one event's database. The window shows the to-dos of what answers, the refresh ends and a
-click on "Refresh now" refreshes again, and Ctrl+Q ends the program while its read of the stuck
-library still waits. Controls are found by their accessible names.
+open() wait in the kernel, as on a share that stopped answering), a copy with a named pipe in
+place of one event's database and a copy that is moved away and back. The window shows the to-dos
+of what answers, the refresh ends and a click on "Refresh now" refreshes again, the sidebar tells
+the stuck library and the one moved away from those that loaded, and Ctrl+Q ends the program while
+its read of the stuck library still waits. Controls are found by their accessible names.
 
     check_unanswering_library.py BIN_DIR   run inside a display and a session bus
                                            (scripts/unanswering-library)
@@ -22,7 +23,7 @@ import time
 import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_probe import application, find, has, named, pump  # noqa: E402
+from atspi_probe import application, find, has, named, pump, walk  # noqa: E402
 
 OPENAT = "257"  # x86_64
 failures = []
@@ -76,6 +77,17 @@ def shows_refreshed(app, markers):
     return False
 
 
+def load_state(app, library, expected):
+    """The load state the sidebar row of `library` tells a screen reader, once it is `expected` or
+    after 20 s; the library is marked just after the refresh has shown its to-dos."""
+    end = time.monotonic() + 20
+    while True:
+        states = [node.description for node in walk(app) if node.name == library and node.description]
+        if expected in states or time.monotonic() > end:
+            return ", ".join(states) or None
+        pump(0.3)
+
+
 def click(node):
     box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2), "click", "1"],
@@ -95,6 +107,7 @@ def main(argv):
                               text=True).stdout.strip()
         hung = shutil.copytree(demo, f"{work}/Hung.fcpbundle")
         piped = shutil.copytree(demo, f"{work}/Piped.fcpbundle")
+        gone = shutil.copytree(demo, f"{work}/Gone.fcpbundle")
         pickups = f"{piped}/Pickups/CurrentVersion.fcpevent"
         shutil.move(pickups, f"{work}/pickups.fcpevent")
         os.mkfifo(pickups)
@@ -106,7 +119,7 @@ def main(argv):
         fcntl.fcntl(lease, fcntl.F_SETLEASE, fcntl.F_WRLCK)
         os.makedirs(f"{work}/config/QuilloToDo")
         os.makedirs(f"{work}/runtime", mode=0o700)
-        for bundle in (demo, hung, piped):
+        for bundle in (demo, hung, piped, gone):
             subprocess.run([f"{bin_dir}/quillotodo-watch-library", f"{work}/config/QuilloToDo/QuilloToDo.conf",
                             bundle], check=True, capture_output=True)
         env = dict(os.environ, XDG_CONFIG_HOME=f"{work}/config", XDG_DATA_HOME=f"{work}/data",
@@ -117,8 +130,10 @@ def main(argv):
         program = subprocess.Popen([f"{bin_dir}/QuilloToDo"], env=env, stdout=log, stderr=subprocess.STDOUT)
         try:
             app = application(program.pid)
-            check(shows_refreshed(app, each + without_pickups),
-                  f"the refresh ends showing the {each + without_pickups} to-dos of the libraries that answer")
+            check(shows_refreshed(app, 2 * each + without_pickups),
+                  f"the refresh ends showing the {2 * each + without_pickups} to-dos of the libraries that answer")
+            state = load_state(app, "Hung", "The library did not answer.")
+            check(state == "The library did not answer.", f"the stuck library's row says it did not answer ({state!r})")
             opening = threads_opening(program.pid)
             check(opening >= 1, f"a thread waits to open the stuck library's database ({opening})")
 
@@ -126,8 +141,24 @@ def main(argv):
             os.remove(pickups)
             shutil.move(f"{work}/pickups.fcpevent", pickups)
             click(find(app, named("Refresh now", "push button")))
-            check(shows_refreshed(app, 2 * each), "\"Refresh now\" refreshes again beside the stuck library")
+            check(shows_refreshed(app, 3 * each), "\"Refresh now\" refreshes again beside the stuck library")
             check(threads_opening(program.pid) <= opening, "the stuck library's read is not repeated")
+            state = load_state(app, "Gone", "Loaded")
+            check(state == "Loaded", f"a library that answers is loaded ({state!r})")
+
+            # A bundle that is gone (its disk unmounted) is shown as missing, not loaded; back, loaded again.
+            shutil.move(gone, f"{work}/unmounted")
+            click(find(app, named("Refresh now", "push button")))
+            check(shows_refreshed(app, 2 * each), "a refresh ends without the library that is gone")
+            state = load_state(app, "Gone", "The library could not be found.")
+            check(state == "The library could not be found.",
+                  f"the row of the library that is gone says it could not be found ({state!r})")
+            check(load_state(app, "Demo", "Loaded") == "Loaded", "the other libraries stay loaded")
+            shutil.move(f"{work}/unmounted", gone)
+            click(find(app, named("Refresh now", "push button")))
+            check(shows_refreshed(app, 3 * each), "the refresh after it is back shows its to-dos again")
+            state = load_state(app, "Gone", "Loaded")
+            check(state == "Loaded", f"the library that is back is loaded again ({state!r})")
 
             window = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid), "--name",
                                      "^QuilloToDo$"], check=True, capture_output=True, text=True).stdout.split()[0]

@@ -14,11 +14,13 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <mutex>
 
 namespace quillo {
@@ -229,8 +231,25 @@ TEST(FeedbackService, VersionTexts) {
     EXPECT_EQ(FeedbackService::formatAppVersion(std::nullopt, QString("")), "0 (0)");
     EXPECT_EQ(FeedbackService::formatOSVersion("6.1.0-18-amd64"), "Linux 6.1.0");
     EXPECT_EQ(FeedbackService::formatOSVersion("5.15"), "Linux 5.15.0");
-    EXPECT_TRUE(QRegularExpression("^Linux \\d+\\.\\d+\\.\\d+$").match(FeedbackService::osVersion()).hasMatch());
     EXPECT_TRUE(FeedbackService::appVersion().endsWith(")"));
+}
+
+// The distribution from the first os-release file there is, beside the kernel.
+TEST(FeedbackService, TheSystemNamesTheDistributionAndTheKernel) {
+    const QString kernel = FeedbackService::formatOSVersion(QSysInfo::kernelVersion());
+    EXPECT_TRUE(QRegularExpression("^Linux \\d+\\.\\d+\\.\\d+$").match(kernel).hasMatch());
+    testing::TemporaryDirectory directory;
+    const QString missing = platform::toQString(directory.path() / "missing");
+    const QString release = platform::toQString(directory.path() / "os-release");
+    std::ofstream(directory.path() / "os-release") << "# made for the test\nNAME=\"Quillo Linux\"\n"
+                                                   << "PRETTY_NAME=\"Quillo \\\"Linux\\\" 7 (ink)\"\nID=quillo\n";
+    EXPECT_EQ(FeedbackService::osVersion({missing, release}), "Quillo \"Linux\" 7 (ink), " + kernel);
+    EXPECT_EQ(FeedbackService::osVersion({missing}), kernel);
+    EXPECT_EQ(FeedbackService::distributionName("NAME='Quillo'\nVERSION=7\n"), "Quillo 7");
+    EXPECT_EQ(FeedbackService::distributionName("ID=quillo\n"), "");
+    QFuture<QString> read = FeedbackService::readOSVersion();
+    read.waitForFinished();
+    EXPECT_EQ(read.result(), FeedbackService::osVersion());
 }
 
 TEST(FeedbackDiagnostics, TheTextFollowsTheControllersState) {
@@ -260,7 +279,7 @@ TEST(FeedbackDiagnostics, TheTextFollowsTheControllersState) {
     PostlabLibraryLocator locator;
     TodoIPCServer ipcServer(nullptr, TodoIPCServer::Announcement::none);
     const QStringList fresh = FeedbackService(FeedbackService::Configuration{})
-                                  .sammeleDiagnose(libraries, index, ipcServer, locator)
+                                  .sammeleDiagnose(libraries, index, ipcServer, locator, "Linux 6.1.0")
                                   .split('\n');
     EXPECT_EQ(fresh.mid(5), (QStringList{"Libraries: 0", "Markers indexed: 0", "Events/Timelines: 0 / 0",
                                          "Scan running: no", "FCP extension connected: 0", "PostLab watch: off"}));

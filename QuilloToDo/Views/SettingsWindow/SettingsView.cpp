@@ -6,6 +6,7 @@
 #include "QuilloToDo/Views/Forms/GroupedForm.h"
 #include "QuilloToDo/Views/SettingsWindow/LegalLinks.h"
 #include "QuilloToDo/Views/SettingsWindow/SettingsTexts.h"
+#include "QuilloToDo/Views/Shared/DesktopOpening.h"
 #include "QuilloDesignKit/QuilloAppearancePreset.h"
 #include "QuilloDesignKit/QuilloColor.h"
 #include "QuilloDesignKit/QuilloDesign.h"
@@ -33,7 +34,6 @@ QLabel* link(const QString& title, const QUrl& url, QWidget* parent) {
     auto* label =
         new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toString(QUrl::FullyEncoded), title), parent);
     label->setTextFormat(Qt::RichText);
-    label->setOpenExternalLinks(true);  // the system opens them
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     label->setAccessibleName(title);
     return label;
@@ -150,6 +150,7 @@ void SettingsView::buildIntegrations(GroupedForm* form) {
     statusLayout->addWidget(accessText_, 0, Qt::AlignVCenter);
     statusLayout->addWidget(accessButton_, 0, Qt::AlignVCenter);
     section->addLabeledRow(QStringLiteral("Reminders folder"), status);
+    section->addCaption(remindersExport_.folder())->setAccessibleName(QStringLiteral("Reminders folder path"));
     accessDeniedReason_ = section->addCaption(QString());
     section->addCaption(SettingsTexts::remindersCaption());
     showRemindersAccess();
@@ -185,7 +186,7 @@ void SettingsView::showRemindersAccess() {
     accessDot_->setColor(granted ? Color::green() : Color::withOpacity(Color::quilloTextSecondary(), 0.35));
     accessText_->setText(SettingsTexts::remindersAccess(status));
     accessButton_->setVisible(known && !granted);
-    accessButton_->setText(remindersRequesting_ ? QStringLiteral("Asking …") : QStringLiteral("Allow Access"));
+    accessButton_->setText(remindersRequesting_ ? QStringLiteral("Asking …") : QStringLiteral("Create Folder"));
     accessButton_->setEnabled(!remindersRequesting_);
 }
 
@@ -213,9 +214,24 @@ void SettingsView::openFeedback() {
 
 void SettingsView::buildLegal(GroupedForm* form) {
     GroupedFormSection* section = form->addSection(QStringLiteral("Legal"));
-    section->addRow(link(QStringLiteral("Privacy Policy"), LegalLinks::privacy(), nullptr));
-    section->addRow(link(QStringLiteral("Terms of Service"), LegalLinks::terms(), nullptr));
+    QLabel* privacy = link(QStringLiteral("Privacy Policy"), LegalLinks::privacy(), nullptr);
+    QLabel* terms = link(QStringLiteral("Terms of Service"), LegalLinks::terms(), nullptr);
+    section->addRow(privacy);
+    section->addRow(terms);
+    QLabel* cannotOpen = section->addCaption(QString());
+    QPalette palette = cannotOpen->palette();
+    palette.setColor(QPalette::WindowText, Color::orange());
+    cannotOpen->setPalette(palette);
+    cannotOpen->hide();
     section->addCaption(SettingsTexts::openSourceNotice());
+    for (QLabel* label : {privacy, terms}) {
+        connect(label, &QLabel::linkActivated, cannotOpen, [cannotOpen](const QString& url) {
+            const std::optional<QString> message = openOnDesktop(QUrl(url));
+            cannotOpen->setText(message.value_or(QString()));
+            cannotOpen->setAccessibleName(message.value_or(QString()));
+            cannotOpen->setVisible(message.has_value());
+        });
+    }
 }
 
 }  // namespace quillo

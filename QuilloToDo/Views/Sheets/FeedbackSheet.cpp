@@ -124,7 +124,7 @@ FeedbackSheet::FeedbackSheet(FeedbackSources sources, QString herkunft, QWidget*
     appVersion_ = secondaryLabel();
     automatic->addLabeledRow(QStringLiteral("App Version"), appVersion_);
     osVersion_ = secondaryLabel();
-    automatic->addLabeledRow(QStringLiteral("Linux"), osVersion_);
+    automatic->addLabeledRow(QStringLiteral("System"), osVersion_);
     if (!herkunft_.isEmpty()) {
         QLabel* area = secondaryLabel();
         area->setText(herkunft_);
@@ -168,8 +168,11 @@ void FeedbackSheet::showEvent(QShowEvent* event) {
 void FeedbackSheet::laden() {
     loaded_ = true;
     appVersion_->setText(FeedbackService::appVersion());
-    osVersion_->setText(FeedbackService::osVersion());
     userName_->setText(loginName());
+    FeedbackService::readOSVersion().then(this, [this](const QString& system) {
+        osVersion_->setText(system);
+        updateSendButton();
+    });
 }
 
 void FeedbackSheet::screenshotToggled(bool on) {
@@ -248,7 +251,7 @@ void FeedbackSheet::senden() {
     updateSendButton();
     FeedbackService& service = FeedbackService::shared();
     const QString diagnose = service.sammeleDiagnose(*sources_.libraryController, *sources_.indexController,
-                                                     *sources_.ipcServer, *sources_.postlabLocator);
+                                                     *sources_.ipcServer, *sources_.postlabLocator, osVersion_->text());
     service.send(payload(diagnose));
     status_ =
         QStringLiteral("Thanks! Your feedback is saved and will be sent (even if the network is flaky right now).");
@@ -269,7 +272,9 @@ void FeedbackSheet::updateSendButton() {
 }
 
 bool FeedbackSheet::canSend() const {
-    return hasFeedbackAddress_ && !sending_ && !text_->toPlainText().trimmed().isEmpty();
+    // Not before the system row is read: the feedback would go without it.
+    return hasFeedbackAddress_ && !sending_ && !osVersion_->text().isEmpty() &&
+           !text_->toPlainText().trimmed().isEmpty();
 }
 
 }  // namespace quillo

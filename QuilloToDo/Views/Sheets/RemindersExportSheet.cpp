@@ -2,18 +2,17 @@
 
 #include "Platform/Foundation/UnicodeText.h"
 #include "Platform/QtBridge/QtText.h"
-#include "Platform/Reminders/ReminderStore.h"
 #include "QuilloToDo/Services/RemindersExportService.h"
 #include "QuilloToDo/Views/Forms/GroupedForm.h"
 #include "QuilloToDo/Views/Sheets/SheetFooter.h"
 #include "QuilloToDo/Views/Sheets/SheetHeader.h"
 #include "QuilloToDo/Views/Sheets/SheetStatusLine.h"
+#include "QuilloToDo/Views/Shared/DesktopOpening.h"
 #include "QuilloDesignKit/QuilloColor.h"
 #include "QuilloDesignKit/QuilloDivider.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,8 +107,8 @@ RemindersExportSheet::RemindersExportSheet(std::vector<TodoItem> items, Reminder
         showState();
     });
     // The reminders store has no application of its own: its folder of lists stands in for it.
-    connect(openReminders_, &QPushButton::clicked, this, [] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(platform::toQString(platform::ReminderStore::defaultRoot())));
+    connect(openReminders_, &QPushButton::clicked, this, [this] {
+        statusLine_->setNote(openOnDesktop(QUrl::fromLocalFile(service_.folder())).value_or(QString()));
     });
     connect(footer->cancelButton(), &QPushButton::clicked, this, &QDialog::reject);
     connect(primary_, &QPushButton::clicked, this, &RemindersExportSheet::runPrimaryAction);
@@ -201,6 +200,9 @@ void RemindersExportSheet::showDestination() {
 }
 
 void RemindersExportSheet::showAlreadyExported() {
+    // The count says what was exported before this sheet's export: what that export maps as it runs
+    // and after it succeeded is not.
+    if (isExporting_ || statusOK_ == true) return;
     const int count = alreadyExportedCount();
     alreadyExported_->setVisible(count > 0);
     alreadyExported_->setText(
@@ -245,6 +247,7 @@ void RemindersExportSheet::runExport() {
                 statusOK_ = false;
             }
             isExporting_ = false;
+            showAlreadyExported();
             showState();
         });
 }

@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 
 namespace quillo {
@@ -27,13 +28,17 @@ SheetStatusLine::SheetStatusLine(GroupedForm& form)
     : form_(form),
       section_(form.addSection()),
       symbol_(new QuilloSymbolView(QStringLiteral("exclamationmark.circle.fill"), 14, Color::orange())),
-      text_(new QLabel) {
+      text_(new QLabel),
+      note_(new QLabel) {
     static const bool installed = [] {
         QAccessible::installFactory(statusLineFactory);
         return true;
     }();
     (void)installed;
-    auto* row = new QHBoxLayout(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     text_->setFont(SheetFonts::callout());
@@ -42,6 +47,16 @@ SheetStatusLine::SheetStatusLine(GroupedForm& form)
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     row->addWidget(symbol_, 0, Qt::AlignVCenter);
     row->addWidget(text_, 1, Qt::AlignVCenter);
+    column->addLayout(row);
+    note_->setFont(SheetFonts::caption());
+    note_->setWordWrap(true);
+    note_->setTextFormat(Qt::PlainText);
+    note_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QPalette palette = note_->palette();
+    palette.setColor(QPalette::WindowText, Color::orange());
+    note_->setPalette(palette);
+    note_->hide();
+    column->addWidget(note_);
     section_->addRow(this);
     section_->hide();
 }
@@ -53,9 +68,19 @@ void SheetStatusLine::setStatus(const QString& text, bool ok) {
     text_->setText(text);
     setAccessibleName(text);
     section_->setVisible(!text.isEmpty());
+    setNote(QString());
     if (!text.isEmpty()) form_.revealLater(section_);
 }
 
 QString SheetStatusLine::text() const { return text_->text(); }
+
+void SheetStatusLine::setNote(const QString& note) {
+    note_->setText(note);
+    note_->setAccessibleName(note);
+    note_->setVisible(!note.isEmpty());
+    if (!note.isEmpty()) form_.revealLater(section_);
+}
+
+QString SheetStatusLine::note() const { return note_->text(); }
 
 }  // namespace quillo

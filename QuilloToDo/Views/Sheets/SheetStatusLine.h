@@ -19,8 +19,12 @@ class SheetStatusLine : public QWidget {
 public:
     explicit SheetStatusLine(GroupedForm& form);
 
+    // Clears the note.
     void setStatus(const QString& text, bool ok);
     QString text() const;
+    // A line under the result, about what followed it (an empty one hides it).
+    void setNote(const QString& note);
+    QString note() const;
     bool isOK() const { return ok_; }
 
 private:
@@ -28,6 +32,7 @@ private:
     GroupedFormSection* section_;
     QuilloSymbolView* symbol_;
     QLabel* text_;
+    QLabel* note_;
     bool ok_ = false;
 };
 

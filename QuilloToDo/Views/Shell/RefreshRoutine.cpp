@@ -105,10 +105,16 @@ QFuture<void> RefreshRoutine::refreshAndMarkLoaded() {
 void RefreshRoutine::markLoadedAndPublish() {
     const auto watched = libraries_.watchedLibraries();
     const auto& notAnswering = index_.librariesNotAnswering();
+    const auto& missing = index_.librariesMissing();
     for (const auto* library : watched) {
-        const bool answered = !notAnswering.contains(library->id().uuidString());
-        libraries_.markLoaded(library->url(),
-                              answered ? std::nullopt : std::optional(QString::fromUtf8(kNotAnsweringMessage)));
+        const std::string id = library->id().uuidString();
+        std::optional<QString> error;
+        if (notAnswering.contains(id)) {
+            error = QString::fromUtf8(kNotAnsweringMessage);
+        } else if (missing.contains(id)) {
+            error = QString::fromUtf8(kMissingMessage);
+        }
+        libraries_.markLoaded(library->url(), error);
     }
     ipcServer_.publish(index_.sharedItems());
     emit published();

@@ -26,6 +26,8 @@ class RefreshRoutine : public QObject {
 public:
     // The error a library is marked with when its reading stopped answering during the refresh.
     static constexpr char kNotAnsweringMessage[] = "The library did not answer.";
+    // The error a library is marked with when its bundle was not there.
+    static constexpr char kMissingMessage[] = "The library could not be found.";
 
     RefreshRoutine(LibraryController& libraries, IndexController& index, PostlabLibraryLocator& locator,
                    TodoIPCServer& ipcServer, QObject* parent = nullptr);
@@ -38,7 +40,8 @@ public:
 
     // In order: the watched names to the locator; one search whose hits reach its callback; the
     // library sources read after it, and the index rebuilt from them; every watched library marked
-    // loaded, or with kNotAnsweringMessage when it did not answer; all items of the index,
+    // loaded, or with kNotAnsweringMessage when it did not answer or kMissingMessage when its bundle
+    // was not there; all items of the index,
     // unfiltered, published to the extension. The index is rebuilt from the sources of before the
     // search while it runs, and that rebuild is kept (and publishes) when the search moved nothing
     // and no other rebuild began meanwhile. Refreshes may overlap; only the one that searched last

@@ -16,6 +16,9 @@ public:
     explicit LibraryFileDialog(QWidget* parent) : QFileDialog(parent) {
         setFileMode(QFileDialog::Directory);
         setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        setWindowTitle(QStringLiteral("Add Library"));
+        // Only bundles are chosen; the other folders stay listed as the way to them (accept() below).
+        setNameFilter(QStringLiteral("Final Cut Pro Libraries (*.fcpbundle)"));
         setLabelText(QFileDialog::Accept, QStringLiteral("Add Library"));
         setWindowModality(Qt::WindowModal);
         setAttribute(Qt::WA_DeleteOnClose);

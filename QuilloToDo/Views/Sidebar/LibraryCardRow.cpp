@@ -78,6 +78,12 @@ void LibraryCardRow::placeStatus() {
 
 void LibraryCardRow::followLoadState() {
     busy_->setVisible(library_ && !library_->isLoaded() && !library_->errorMessage());
+    // What the status icon shows, in words: a screen reader has no other way to tell a library
+    // that is gone from one that loaded.
+    if (library_) {
+        setAccessibleDescription(library_->isLoaded() ? QStringLiteral("Loaded")
+                                                      : library_->errorMessage().value_or(QStringLiteral("Loading")));
+    }
     update();
 }
 

@@ -3,7 +3,8 @@
 // writes first-run.png, then, with the demo library watched, main-window.png (every event open),
 // main-window-sidebar-focus.png (the keyboard on a timeline row), main-window-search.png (a search
 // and the counts it leaves), main-window-timelines-off.png (the first event's timelines switched off)
-// and main-window-sidebar-collapsed.png. Works in a temporary settings file; touches nothing of the user's.
+// main-window-sidebar-collapsed.png and main-window-library-missing.png (the bundle moved away and
+// refreshed: its row warns). Works in a temporary settings file; touches nothing of the user's.
 #include "QuilloToDo/Controllers/IndexController.h"
 #include "QuilloToDo/Controllers/LibraryController.h"
 #include "QuilloToDo/Controllers/MarkerFilterController.h"
@@ -14,6 +15,7 @@
 #include "QuilloToDo/Views/Content/ContentPane.h"
 #include "QuilloToDo/Views/Content/SearchBar.h"
 #include "QuilloToDo/Views/Shell/MainWindow.h"
+#include "QuilloToDo/Views/Shell/RefreshRoutine.h"
 #include "QuilloToDo/Views/Sidebar/EventCard.h"
 #include "QuilloToDo/Views/Sidebar/LibrarySourceListView.h"
 #include "QuilloToDo/Views/Sidebar/TimelineToggleRow.h"
@@ -22,6 +24,7 @@
 #include "testing/ScreenshotRun.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
@@ -100,5 +103,16 @@ int main(int argc, char** argv) {
 
     window.setSidebarCollapsed(true);
     shots.shoot(window, "main-window-sidebar-collapsed", [&] { return window.isSidebarCollapsed(); });
+
+    window.setSidebarCollapsed(false);
+    filter.setTimelines(firstEvent, true);
+    if (!QDir(work.path()).rename(QStringLiteral("Demo.fcpbundle"), QStringLiteral("Unmounted.fcpbundle"))) {
+        std::fprintf(stderr, "the demo library could not be moved away\n");
+        return 1;
+    }
+    window.refreshRoutine().refreshAndMarkLoaded();
+    shots.shoot(window, "main-window-library-missing", [&] {
+        return !index.isRefreshing() && libraries.watchedLibraries().front()->errorMessage().has_value();
+    });
     return shots.status();
 }

@@ -1,6 +1,7 @@
 // quillo-sheets-shots: the settings window and the two sheets over a library, as screenshots.
 //   quillo-sheets-shots BUNDLE --screenshots DIRECTORY
-// writes settings.png, feedback*.png and export-*.png; scripts/screenshots runs it over the demo
+// writes settings.png, feedback*.png and export-*.png (export-done-cannot-open.png: "Open Reminders"
+// where nothing opens a folder); scripts/screenshots runs it over the demo
 // library. Settings, reminders and feedback live in a temporary folder: nothing of the user's is read.
 
 #include "QuilloDesignKit/QuilloDarkColorScheme.h"
@@ -14,6 +15,7 @@
 #include "QuilloToDo/Controllers/LibraryController.h"
 #include "QuilloToDo/Controllers/PostlabLibraryLocator.h"
 #include "QuilloToDo/IPC/TodoIPCServer.h"
+#include "QuilloToDo/Services/FeedbackService.h"
 #include "QuilloToDo/Services/RemindersExportService.h"
 #include "QuilloToDo/Settings/WindowSettings.h"
 #include "QuilloDesignKit/QuilloColor.h"
@@ -23,12 +25,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace quillo;
@@ -75,7 +80,12 @@ int main(int argc, char** argv) {
     feedback->open();
     feedback->findChild<QPlainTextEdit*>()->setPlainText(
         QStringLiteral("The Reel 2 timeline shows its chapter markers twice."));
-    shots.shoot(*feedback, "feedback");
+    const QString system = FeedbackService::osVersion();
+    const auto showsSystem = [&] {
+        const auto labels = feedback->findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(), [&](QLabel* label) { return label->text() == system; });
+    };
+    shots.shoot(*feedback, "feedback", showsSystem);
     feedback->findChild<QCheckBox*>()->setChecked(true);
     ScreenshotRun::settle([&] { return feedback->screenshotData().has_value(); });
     feedback->findChild<QLineEdit*>()->setText(QStringLiteral("editor@example.org"));
@@ -92,6 +102,14 @@ int main(int argc, char** argv) {
     exportSheet->runPrimaryAction();
     shots.shoot(*exportSheet, "export-done",
                 [&] { return !exportSheet->isExporting() && !exportSheet->status().isEmpty(); });
+    // "Open Reminders" where nothing can open a folder.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", home.filePath(QStringLiteral("empty")).toLocal8Bit());
+    for (QPushButton* button : exportSheet->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Open Reminders")) button->click();
+    }
+    qputenv("PATH", path);
+    shots.shoot(*exportSheet, "export-done-cannot-open");
     exportSheet->close();
 
     auto* again = new RemindersExportSheet(shown, remindersExport, &window);

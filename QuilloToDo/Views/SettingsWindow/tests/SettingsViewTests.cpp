@@ -117,11 +117,12 @@ TEST_F(SettingsViewTest, TheSliderMovesOnlyTheTransparencyAndShowsItsPercentage)
 }
 
 TEST_F(SettingsViewTest, TheAccessButtonAsksOnceAndDisappearsWhenAccessIsGranted) {
+    EXPECT_TRUE(shows(directory.filePath("calendars")));  // the folder the button creates
     // Until the store has been read the row shows no state at all, not one that may be wrong.
     EXPECT_FALSE(shows("Not requested yet"));
-    EXPECT_FALSE(button("Allow Access")->isVisibleTo(&view));
+    EXPECT_FALSE(button("Create Folder")->isVisibleTo(&view));
     QTRY_VERIFY_WITH_TIMEOUT(shows("Not requested yet"), 10'000);
-    QPushButton* allow = button("Allow Access");
+    QPushButton* allow = button("Create Folder");
     ASSERT_NE(allow, nullptr);
     EXPECT_TRUE(allow->isVisibleTo(&view));
     EXPECT_NE(view.findChild<QuilloStatusDot*>()->color(), Color::green());
@@ -159,7 +160,7 @@ TEST(SettingsViewAccess, AFolderThatCannotBeCreatedEndsInTheDeniedStateWithTheRe
     SettingsView view{FeedbackSources{}, settings, remindersExport};
     QTRY_VERIFY_WITH_TIMEOUT(view.remindersExport().isAuthorizationStatusKnown(), 10'000);
     for (QPushButton* b : view.findChildren<QPushButton*>()) {
-        if (b->text() == "Allow Access") b->click();
+        if (b->text() == "Create Folder") b->click();
     }
     QTRY_VERIFY_WITH_TIMEOUT(!view.remindersRequesting(), 10'000);
     EXPECT_EQ(view.remindersExport().authorizationStatus(), ReminderAuthorizationStatus::denied);
@@ -187,6 +188,27 @@ TEST_F(SettingsViewTest, SendFeedbackOpensTheSheetForTheSettingsArea) {
     QTest::keyClick(sheet, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!view.showFeedback(), 10'000);
     EXPECT_EQ(shown.count(), 2);
+}
+
+// Where nothing can open a web page (no opener on PATH, no browser), a click on a legal link says so
+// in the window.
+TEST_F(SettingsViewTest, ALegalLinkNothingCanOpenSaysSoInTheWindow) {
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(directory.filePath("empty")));
+    qunsetenv("BROWSER");
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QLabel* privacy = nullptr;
+    for (QLabel* label : view.findChildren<QLabel*>()) {
+        if (label->accessibleName() == "Privacy Policy") privacy = label;
+    }
+    ASSERT_NE(privacy, nullptr);
+    privacy->setFocus();
+    QTest::keyClick(privacy, Qt::Key_Tab);  // to the link inside the label
+    QTest::keyClick(privacy, Qt::Key_Return);
+    qputenv("PATH", path);
+    EXPECT_TRUE(
+        shows(QStringLiteral("Nothing on this system could open “%1”.").arg(LegalLinks::privacy().toDisplayString())));
 }
 
 TEST(SettingsTexts, AccessStatusTexts) {

@@ -75,7 +75,7 @@ TEST_F(FeedbackSheetTest, BlankFeedbackCannotBeSentAndTextIsSentUntrimmed) {
     EXPECT_FALSE(sheet.isSending());
 
     text->setPlainText("\n  The export button hides under the panel.  \n");
-    EXPECT_TRUE(send->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(send->isEnabled(), 10'000);  // once the system row is read
     auto* reply = sheet.findChild<QLineEdit*>();
     reply->setText("   ");
     FeedbackPayload payload = sheet.payload("diagnostics");
@@ -99,7 +99,7 @@ TEST_F(FeedbackSheetTest, OpenedFromSettingsItNamesTheArea) {
     EXPECT_TRUE(shows(sheet, "Settings"));
     QTRY_VERIFY_WITH_TIMEOUT(shows(sheet, FeedbackService::osVersion()), 10'000);
     EXPECT_TRUE(shows(sheet, FeedbackService::appVersion()));
-    EXPECT_TRUE(shows(sheet, "Linux"));
+    EXPECT_TRUE(shows(sheet, "System"));
     sheet.close();
 }
 

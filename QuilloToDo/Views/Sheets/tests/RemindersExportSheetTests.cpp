@@ -128,7 +128,21 @@ TEST_F(RemindersExportSheetTest, EveryAccessBranchThenExportsAndReExportsIntoThe
     EXPECT_EQ(first.status(), "Done: 2 new in “Reel 1 – To-Dos”.");
     EXPECT_EQ(first.statusOK(), true);
     EXPECT_TRUE(shows(first, "Done: 2 new in “Reel 1 – To-Dos”."));
+    // What this export just made was not exported before it.
+    EXPECT_FALSE(shows(first,
+                       "2 of these were exported before — they'll be updated and moved to the chosen list, "
+                       "not duplicated."));
     ASSERT_NE(button(first, "Open Reminders"), nullptr);
+    {
+        // Nothing to open folders with: the sheet says so under the result, which stays.
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", platform::toQString(directory.path() / "empty").toLocal8Bit());
+        button(first, "Open Reminders")->click();
+        qputenv("PATH", path);
+        EXPECT_TRUE(
+            shows(first, QStringLiteral("Nothing on this system could open “%1”.").arg(platform::toQString(root()))));
+        EXPECT_TRUE(shows(first, "Done: 2 new in “Reel 1 – To-Dos”."));
+    }
     // Tab goes through the footer as it reads: "Open Reminders", "Cancel", "Done".
     QWidget* next = button(first, "Open Reminders");
     QStringList order;

@@ -240,3 +240,29 @@ TEST_F(RefreshRoutineTest, ALibraryThatDidNotAnswerIsMarkedWithAnError) {
     EXPECT_EQ(watched[0]->errorMessage(), std::nullopt);
     EXPECT_EQ(index.items().size(), 5u);
 }
+
+// A bundle that is gone (deleted, its disk unmounted) is marked missing instead of loaded, the others
+// as before; once it is back, the next refresh loads it again.
+TEST_F(RefreshRoutineTest, ALibraryWhoseBundleIsGoneIsMarkedMissingUntilItIsBack) {
+    const fs::path gone = bundle("a", "QuilloGone", 2);
+    libraries_.addLibrary(urlOf(gone));
+    libraries_.addLibrary(urlOf(bundle("b", "QuilloStaying", 3)));
+    const auto watched = libraries_.watchedLibraries();
+    ASSERT_TRUE(awaitFuture(routine_.refreshAndMarkLoaded()));
+    ASSERT_TRUE(watched[0]->isLoaded());
+
+    const fs::path away = gone.parent_path() / "away";
+    fs::rename(gone, away);
+    ASSERT_TRUE(awaitFuture(routine_.refreshAndMarkLoaded()));
+    EXPECT_FALSE(watched[0]->isLoaded());
+    EXPECT_EQ(watched[0]->errorMessage(), QString::fromUtf8(RefreshRoutine::kMissingMessage));
+    EXPECT_TRUE(watched[1]->isLoaded());
+    EXPECT_EQ(watched[1]->errorMessage(), std::nullopt);
+    EXPECT_EQ(index_.items().size(), 3u);
+
+    fs::rename(away, gone);
+    ASSERT_TRUE(awaitFuture(routine_.refreshAndMarkLoaded()));
+    EXPECT_TRUE(watched[0]->isLoaded());
+    EXPECT_EQ(watched[0]->errorMessage(), std::nullopt);
+    EXPECT_EQ(index_.items().size(), 5u);
+}
