@@ -120,14 +120,31 @@ def describe(node):
 def main(argv):
     """`atspi_probe.py focus PID`: prints the role and name of the focused accessible.
     `atspi_probe.py find PID ROLE NAME`: exits 0 once a showing accessible of that role and name is
-    there, 1 after 10 s without one."""
+    there, 1 after 10 s without one.
+    `atspi_probe.py extents PID ROLE NAME`: prints where it lies on the screen ("X Y WIDTH HEIGHT")
+    once it is there, or exits 1 after 10 s.
+    `atspi_probe.py names PID ROLE`: prints the name of each showing accessible of that role, in
+    the order of the tree."""
     if len(argv) == 3 and argv[1] == "focus":
         app = application(int(argv[2]))
         print(describe(focused(app)))
         return 0
     if len(argv) == 5 and argv[1] == "find":
         return 0 if find(application(int(argv[2])), named(argv[4], argv[3])) else 1
-    print("usage: atspi_probe.py focus PID\n       atspi_probe.py find PID ROLE NAME", file=sys.stderr)
+    if len(argv) == 5 and argv[1] == "extents":
+        node = find(application(int(argv[2])), named(argv[4], argv[3]))
+        if node is None:
+            return 1
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        print(box.x, box.y, box.width, box.height)
+        return 0
+    if len(argv) == 4 and argv[1] == "names":
+        for node in walk(application(int(argv[2]))):
+            if role(node) == argv[3] and has(node, pyatspi.STATE_SHOWING):
+                print(node.name)
+        return 0
+    print("usage: atspi_probe.py focus PID\n       atspi_probe.py find PID ROLE NAME\n"
+          "       atspi_probe.py extents PID ROLE NAME\n       atspi_probe.py names PID ROLE", file=sys.stderr)
     return 2
 
 

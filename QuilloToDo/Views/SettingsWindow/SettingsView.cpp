@@ -29,16 +29,6 @@ namespace {
 
 using platform::ReminderAuthorizationStatus;
 
-QLabel* link(const QString& title, const QUrl& url, QWidget* parent) {
-    auto* label =
-        new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toString(QUrl::FullyEncoded), title), parent);
-    label->setTextFormat(Qt::RichText);
-    label->setOpenExternalLinks(true);  // the system opens them
-    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    label->setAccessibleName(title);
-    return label;
-}
-
 }  // namespace
 
 SettingsView::SettingsView(FeedbackSources sources, WindowSettings& settings, RemindersExportService& remindersExport,
@@ -213,8 +203,8 @@ void SettingsView::openFeedback() {
 
 void SettingsView::buildLegal(GroupedForm* form) {
     GroupedFormSection* section = form->addSection(QStringLiteral("Legal"));
-    section->addRow(link(QStringLiteral("Privacy Policy"), LegalLinks::privacy(), nullptr));
-    section->addRow(link(QStringLiteral("Terms of Service"), LegalLinks::terms(), nullptr));
+    section->addRow(LegalLinks::link(QStringLiteral("Privacy Policy"), LegalLinks::privacy(), nullptr));
+    section->addRow(LegalLinks::link(QStringLiteral("Terms of Service"), LegalLinks::terms(), nullptr));
     section->addCaption(SettingsTexts::openSourceNotice());
 }
 
