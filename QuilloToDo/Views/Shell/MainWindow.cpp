@@ -39,6 +39,8 @@ constexpr double kMaxSidebarWidth = 320;
 // The window buttons' row: from the leading edge and from the top.
 constexpr int kControlsLeading = 24;
 constexpr int kControlsTop = 16;
+// The first-run view's menu button, from the trailing edge: where the toolbar's stands.
+constexpr int kMenuTrailing = 16;
 
 QuilloSplitShellOptions shellOptions(const WindowAppearance& appearance) {
     return QuilloSplitShellOptions{
@@ -233,7 +235,7 @@ void MainWindow::placeWindowControls() {
     windowControls_->move(kControlsLeading, kControlsTop);
     windowControls_->raise();
     firstRunMenuButton_->adjustSize();
-    firstRunMenuButton_->move(width() - kControlsLeading - firstRunMenuButton_->width(), kControlsTop);
+    firstRunMenuButton_->move(width() - kMenuTrailing - firstRunMenuButton_->width(), kControlsTop);
     firstRunMenuButton_->raise();
 }
 
