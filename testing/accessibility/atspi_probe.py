@@ -123,8 +123,8 @@ def main(argv):
     there, 1 after 10 s without one.
     `atspi_probe.py extents PID ROLE NAME`: prints where it lies on the screen ("X Y WIDTH HEIGHT")
     once it is there, or exits 1 after 10 s.
-    `atspi_probe.py names PID ROLE`: prints the name of each showing accessible of that role, in
-    the order of the tree."""
+    `atspi_probe.py menu-items SECONDS`: prints "listening", then for SECONDS the name of each menu
+    item of any program that takes the focus."""
     if len(argv) == 3 and argv[1] == "focus":
         app = application(int(argv[2]))
         print(describe(focused(app)))
@@ -138,13 +138,22 @@ def main(argv):
         box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         print(box.x, box.y, box.width, box.height)
         return 0
-    if len(argv) == 4 and argv[1] == "names":
-        for node in walk(application(int(argv[2]))):
-            if role(node) == argv[3] and has(node, pyatspi.STATE_SHOWING):
-                print(node.name)
+    if len(argv) == 3 and argv[1] == "menu-items":
+        # Menus are popups, outside the application's tree: a screen reader hears of their items as
+        # each takes the focus.
+        def heard(event):
+            try:
+                if event.detail1 == 1 and role(event.source) in ("menu item", "check menu item"):
+                    print(event.source.name, flush=True)
+            except Exception:  # an item gone meanwhile
+                pass
+        pyatspi.Registry.registerEventListener(heard, "object:state-changed:focused")
+        print("listening", flush=True)
+        pump(float(argv[2]))
         return 0
     print("usage: atspi_probe.py focus PID\n       atspi_probe.py find PID ROLE NAME\n"
-          "       atspi_probe.py extents PID ROLE NAME\n       atspi_probe.py names PID ROLE", file=sys.stderr)
+          "       atspi_probe.py extents PID ROLE NAME\n"
+          "       atspi_probe.py menu-items SECONDS", file=sys.stderr)
     return 2
 
 
