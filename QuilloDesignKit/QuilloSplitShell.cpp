@@ -4,10 +4,13 @@
 #include "QuilloDesignKit/QuilloColor.h"
 #include "QuilloDesignKit/QuilloHudBackground.h"
 #include "QuilloDesignKit/QuilloPainting.h"
+#include "QuilloDesignKit/QuilloSidebarResize.h"
 #include "QuilloDesignKit/QuilloSidebarResizeHandle.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
+
+#include <cmath>
 
 namespace quillo {
 
@@ -54,9 +57,12 @@ void QuilloSplitShell::setSidebarCollapsed(bool collapsed, bool animated) {
 }
 
 void QuilloSplitShell::setSidebarWidth(double width) {
+    if (!std::isfinite(width)) return;
+    width = QuilloSidebarResize::clampedWidth(width, options_.minSidebarWidth, options_.maxSidebarWidth);
     if (width == sidebarWidth_) return;
     sidebarWidth_ = width;
     layoutColumns();  // follows the pointer without animating
+    Q_EMIT sidebarWidthChanged(width);
 }
 
 void QuilloSplitShell::setBaseColor(const QColor& color, double opacity) {

@@ -22,7 +22,7 @@ struct QuilloSplitShellOptions {
 // The main window's two columns over the window background: a rounded sidebar card (8 points from
 // the window's left edge, as tall as the window) with a resize handle to its right, and the
 // content filling the rest. Collapsing hides card and handle and gives the content the whole width;
-// the sidebar keeps its width for when it comes back. The width is not stored anywhere.
+// the sidebar keeps its width for when it comes back. Its owner may keep the width it reports.
 class QuilloSplitShell : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +35,8 @@ public:
     void setSidebarCollapsed(bool collapsed, bool animated = false);
 
     double sidebarWidth() const { return sidebarWidth_; }
+    // A width kept from before, or a drag's: clamped to the bounds (the maximum wins).
+    void setSidebarWidth(double width);
     void setBaseColor(const QColor& color, double opacity);
     void setSidebarCard(const QColor& color, double opacity);
 
@@ -47,12 +49,15 @@ public:
     static constexpr double kCardInset = 8;
     static constexpr double kCardCornerRadius = 14;
 
+Q_SIGNALS:
+    // A drag or setSidebarWidth changed the width.
+    void sidebarWidthChanged(double width);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void setSidebarWidth(double width);
     void layoutColumns();
 
     QuilloSplitShellOptions options_;

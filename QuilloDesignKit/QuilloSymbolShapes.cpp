@@ -199,6 +199,12 @@ std::map<QString, Drawing, std::less<>> makeDrawings() {
         lines.addPath(polyline({{0.15, 0.42}, {0.27, 0.42}}));
         return frame.united(stroked(lines, w));
     };
+    d["line.3.horizontal"] = [](double w) {
+        QPainterPath lines = polyline({{0.14, 0.24}, {0.86, 0.24}});
+        lines.addPath(polyline({{0.14, 0.5}, {0.86, 0.5}}));
+        lines.addPath(polyline({{0.14, 0.76}, {0.86, 0.76}}));
+        return stroked(lines, w * 1.1);
+    };
     d["arrow.clockwise"] = [](double w) {
         const double r = 0.34;
         const QRectF bounds(0.5 - r, 0.54 - r, 2 * r, 2 * r);

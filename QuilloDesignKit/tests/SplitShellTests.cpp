@@ -10,9 +10,12 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace quillo {
 namespace {
@@ -91,6 +94,20 @@ TEST_F(SplitShellTest, DragsResizeFromWhereTheLastOneLeftAndStopAtTheBounds) {
     EXPECT_EQ(shell->sidebarWidth(), 200);
     EXPECT_EQ(shell->content()->geometry().left(), 200 + 17);
     EXPECT_EQ(shell->resizeHandle()->geometry(), QRect(208, 0, 9, 600));
+}
+
+// The owner keeps the width a drag reports and sets it at the next start, clamped like a drag's.
+TEST_F(SplitShellTest, ReportsEachWidthAndTakesAKeptOneWithinTheBounds) {
+    QSignalSpy reported(shell, &QuilloSplitShell::sidebarWidthChanged);
+    drag(40);
+    drag(0.4);
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported.front().front().toDouble(), 340);
+    shell->setSidebarWidth(1000);
+    EXPECT_EQ(shell->sidebarWidth(), 400);
+    shell->setSidebarWidth(std::nan(""));
+    EXPECT_EQ(shell->sidebarWidth(), 400);
+    EXPECT_EQ(shell->sidebar()->geometry(), QRect(8, 0, 400, 600));
 }
 
 TEST_F(SplitShellTest, AnIdealWidthOutOfBoundsIsClampedByTheFirstDragAndTheMaximumWins) {

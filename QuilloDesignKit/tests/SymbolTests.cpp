@@ -31,6 +31,7 @@ const QStringList kSymbolsOfTheViews = {
     "exclamationmark.circle.fill",
     "exclamationmark.triangle.fill",
     "folder.fill",
+    "line.3.horizontal",
     "magnifyingglass",
     "mappin.circle.fill",
     "minus",

@@ -15,12 +15,15 @@
 #include "QuilloToDo/Views/Shell/MainWindow.h"
 #include "QuilloToDo/Views/Shell/MainWindowSheets.h"
 #include "QuilloToDo/Views/Shared/MenuShortcuts.h"
+#include "QuilloToDo/Views/SettingsWindow/AboutDialog.h"
 #include "QuilloToDo/Views/SettingsWindow/SettingsView.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMenu>
 #include <QSettings>
+#include <QSystemTrayIcon>
 
 namespace quillo {
 
@@ -46,6 +49,7 @@ QuilloToDoApp::QuilloToDoApp(QSettings& defaults, Options options, QObject* pare
 
 QuilloToDoApp::~QuilloToDoApp() {
     // The windows use the controllers: they go first.
+    delete aboutDialog_;
     delete settingsWindow_;
     delete mainWindow_;
 }
@@ -72,19 +76,27 @@ void QuilloToDoApp::createCommands() {
     quit_ = new QAction(QStringLiteral("Quit"), this);
     quit_->setShortcut(MenuShortcuts::quit());
     connect(quit_, &QAction::triggered, this, [] { QCoreApplication::quit(); });
-    quitSeparator_ = new QAction(this);
-    quitSeparator_->setSeparator(true);
 
-    for (QAction* action : {checkForUpdates_, exportReminders_, sendFeedback_, settings_, quit_}) {
+    about_ = new QAction(QStringLiteral("About QuilloToDo"), this);
+    connect(about_, &QAction::triggered, this, [this] { showAbout(); });
+
+    for (QAction* action : {checkForUpdates_, exportReminders_, sendFeedback_, settings_, about_, quit_}) {
         action->setShortcutContext(Qt::ApplicationShortcut);
         action->setShortcutVisibleInContextMenu(true);
     }
+    const auto separator = [this] {
+        auto* line = new QAction(this);
+        line->setSeparator(true);
+        return line;
+    };
+    commands_ = {settings_,        separator(), exportReminders_, sendFeedback_, separator(),
+                 checkForUpdates_, about_,      separator(),      quit_};
 }
 
 void QuilloToDoApp::offerCommands(QWidget* window) const {
     // No window shows a menu bar: the shortcuts work from every window, and the main window lists
-    // the commands in its context menu.
-    window->addActions({checkForUpdates_, exportReminders_, sendFeedback_, settings_, quitSeparator_, quit_});
+    // the commands in its menu button and its context menu.
+    window->addActions(commands_);
 }
 
 MainWindow& QuilloToDoApp::showMainWindow() {
@@ -124,10 +136,47 @@ SettingsView& QuilloToDoApp::showSettings() {
     return *settingsWindow_;
 }
 
+AboutDialog& QuilloToDoApp::showAbout() {
+    if (!aboutDialog_) {
+        aboutDialog_ = new AboutDialog;
+        aboutDialog_->setAttribute(Qt::WA_DeleteOnClose);
+        offerCommands(aboutDialog_);
+    }
+    platform::bringWindowForward(aboutDialog_);
+    return *aboutDialog_;
+}
+
+void QuilloToDoApp::showStatusIconWhileHidden() {
+    const bool hidden = mainWindow_ && !mainWindow_->isVisible();
+    if (!hidden) {
+        if (statusIcon_) statusIcon_->hide();
+        return;
+    }
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+    if (!statusIcon_) {
+        statusIcon_ = new QSystemTrayIcon(
+            QIcon::fromTheme(QStringLiteral("quillotodo"), QIcon(QStringLiteral(":/quillotodo/quillotodo.svg"))), this);
+        statusIcon_->setToolTip(QStringLiteral("QuilloToDo"));
+        statusMenu_ = std::make_unique<QMenu>();
+        connect(statusMenu_->addAction(QStringLiteral("Show QuilloToDo")), &QAction::triggered, this,
+                [this] { showMainWindow(); });
+        statusMenu_->addAction(quit_);
+        statusIcon_->setContextMenu(statusMenu_.get());
+        connect(statusIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) showMainWindow();
+        });
+    }
+    statusIcon_->show();
+}
+
 bool QuilloToDoApp::eventFilter(QObject* watched, QEvent* event) {
     // Installed on the main window only. qobject_cast, not the QPointer: events still arrive while
     // the window is being destroyed, when it is no longer a MainWindow.
     const bool fromMainWindow = qobject_cast<MainWindow*>(watched) != nullptr;
+    if (fromMainWindow && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        // Once the change has taken: a minimised window gets a Hide too but stays visible.
+        QMetaObject::invokeMethod(this, &QuilloToDoApp::showStatusIconWhileHidden, Qt::QueuedConnection);
+    }
     if (fromMainWindow && event->type() == QEvent::Show) {
         onMainWindowAppear();
     } else if (fromMainWindow && event->type() == QEvent::Close && launchTask_.isActive()) {

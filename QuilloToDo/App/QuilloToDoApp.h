@@ -10,9 +10,12 @@
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 
 class QAction;
+class QMenu;
 class QSettings;
+class QSystemTrayIcon;
 class QWidget;
 
 namespace platform {
@@ -23,6 +26,7 @@ namespace quillo {
 
 class IndexController;
 class LibraryController;
+class AboutDialog;
 class MarkerFilterController;
 class PostlabLibraryLocator;
 class RemindersExportService;
@@ -33,8 +37,9 @@ class WindowSettings;
 // life of the process. When the main
 // window appears it starts the IPC server, follows libraries the locator finds and starts the
 // locator's polling; a little later it starts the updater. It carries the application's commands,
-// reachable by their shortcuts from every window and from the main window's context menu.
-// Main thread only.
+// reachable by their shortcuts from every window and from the main window's menu button and context
+// menu. While the main window is hidden, an icon in the desktop's status area (where there is one)
+// shows that the program still runs. Main thread only.
 class QuilloToDoApp : public QObject {
     Q_OBJECT
 public:
@@ -73,15 +78,21 @@ public:
     // The settings window, made when it opens and closed with it; raised when already open.
     SettingsView& showSettings();
     SettingsView* settingsWindow() const { return settingsWindow_; }
+    // "About QuilloToDo", made when it opens and closed with it; raised when already open.
+    AboutDialog& showAbout();
+    // The status-area icon, made the first time the main window hides while the desktop has a
+    // status area; shown exactly while the main window is hidden.
+    QSystemTrayIcon* statusIcon() const { return statusIcon_; }
 
-    // "Check for Updates …", "Export Shown To-Dos as Reminders List …" (Ctrl+Shift+E), "Send
-    // Feedback …" (Ctrl+?), the settings window (Ctrl+,) and "Quit" (Ctrl+Q), which ends the
-    // program; never disabled. The two that ask for a sheet do nothing while the main window is
-    // closed.
+    // "Settings …" (Ctrl+,), "Export Shown To-Dos as Reminders List …" (Ctrl+Shift+E), "Send
+    // Feedback …" (Ctrl+?), "Check for Updates …", "About QuilloToDo" and "Quit" (Ctrl+Q), which ends
+    // the program, in this order in the menus; never disabled. The two that ask for a sheet do
+    // nothing while the main window is closed.
     QAction* checkForUpdatesAction() const { return checkForUpdates_; }
     QAction* exportRemindersAction() const { return exportReminders_; }
     QAction* sendFeedbackAction() const { return sendFeedback_; }
     QAction* settingsAction() const { return settings_; }
+    QAction* aboutAction() const { return about_; }
     QAction* quitAction() const { return quit_; }
 
 Q_SIGNALS:
@@ -96,6 +107,7 @@ private:
     void offerCommands(QWidget* window) const;
     void onMainWindowAppear();
     void startUpdaterNow();
+    void showStatusIconWhileHidden();
 
     QSettings& defaults_;
     Options options_;
@@ -110,11 +122,15 @@ private:
     QTimer launchTask_;
     QPointer<MainWindow> mainWindow_;
     QPointer<SettingsView> settingsWindow_;
+    QPointer<AboutDialog> aboutDialog_;
+    QSystemTrayIcon* statusIcon_ = nullptr;
+    std::unique_ptr<QMenu> statusMenu_;
+    QList<QAction*> commands_;  // with their separators, as the menus list them
     QAction* checkForUpdates_ = nullptr;
     QAction* exportReminders_ = nullptr;
     QAction* sendFeedback_ = nullptr;
     QAction* settings_ = nullptr;
-    QAction* quitSeparator_ = nullptr;
+    QAction* about_ = nullptr;
     QAction* quit_ = nullptr;
 };
 

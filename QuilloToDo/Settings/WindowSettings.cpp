@@ -101,4 +101,26 @@ void WindowSettings::setExpandedEvents(const QString& value) {
     Q_EMIT changed(WindowSettingsKey::kExpandedEvents);
 }
 
+std::optional<QRect> WindowSettings::mainWindowFrame() const {
+    const QVariant stored = settings_.value(WindowSettingsKey::kMainWindowFrame);
+    if (stored.typeId() != QMetaType::QRect) return std::nullopt;
+    const QRect frame = stored.toRect();
+    return frame.isValid() ? std::optional(frame) : std::nullopt;
+}
+void WindowSettings::setMainWindowFrame(const QRect& frame) {
+    if (mainWindowFrame() == frame) return;
+    settings_.setValue(WindowSettingsKey::kMainWindowFrame, frame);
+    Q_EMIT mainWindowFrameChanged(frame);
+}
+
+std::optional<double> WindowSettings::sidebarWidth() const {
+    const double width = readDouble(WindowSettingsKey::kSidebarWidth, 0);
+    return width > 0 ? std::optional(width) : std::nullopt;
+}
+void WindowSettings::setSidebarWidth(double width) {
+    if (sidebarWidth() == width) return;
+    settings_.setValue(WindowSettingsKey::kSidebarWidth, width);
+    Q_EMIT sidebarWidthChanged(width);
+}
+
 }  // namespace quillo

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QString>
+
+#include <optional>
 
 class QSettings;
 
@@ -9,7 +12,8 @@ namespace quillo {
 
 // The window's stored settings, typed, over the application's settings file. While a key has no
 // stored value (or one that cannot be read as its type) its default applies: the appearance
-// values of the "claudeColors" preset, the grouping "assignee" and no expanded events.
+// values of the "claudeColors" preset, the grouping "assignee", no expanded events and no kept
+// main-window frame or sidebar width.
 // Every window and the settings window share one object, so a change made in one reaches the
 // others at once; each property notifies only when its value really changes.
 class WindowSettings : public QObject {
@@ -43,6 +47,13 @@ public:
     void setListGroupingRaw(const QString& value);
     QString expandedEvents() const;
     void setExpandedEvents(const QString& value);
+    // The main window's last frame (position and size, in the screens' coordinates) and sidebar
+    // width, kept across launches; absent until first kept, or unreadable. Written as the window
+    // moves and resizes: each notifies only its own signal, not `changed`.
+    std::optional<QRect> mainWindowFrame() const;
+    void setMainWindowFrame(const QRect& frame);
+    std::optional<double> sidebarWidth() const;
+    void setSidebarWidth(double width);
 
 Q_SIGNALS:
     void windowGlassDarknessChanged(double value);
@@ -52,6 +63,8 @@ Q_SIGNALS:
     void appearancePresetIDChanged(const QString& value);
     void listGroupingRawChanged(const QString& value);
     void expandedEventsChanged(const QString& value);
+    void mainWindowFrameChanged(const QRect& frame);
+    void sidebarWidthChanged(double width);
     // After any of the above, with the key (WindowSettingsKey) whose value changed.
     void changed(const QString& key);
 

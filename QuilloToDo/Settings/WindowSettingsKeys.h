@@ -13,5 +13,7 @@ inline constexpr QLatin1String kSidebarDarknessDelta{"quilloSidebarDarknessDelta
 inline constexpr QLatin1String kAppearancePresetID{"quilloAppearancePresetID"};
 inline constexpr QLatin1String kListGrouping{"QuilloToDo.ListGrouping"};
 inline constexpr QLatin1String kExpandedEvents{"QuilloToDo.ExpandedEvents"};
+inline constexpr QLatin1String kMainWindowFrame{"QuilloToDo.MainWindowFrame"};
+inline constexpr QLatin1String kSidebarWidth{"QuilloToDo.SidebarWidth"};
 
 }  // namespace quillo::WindowSettingsKey

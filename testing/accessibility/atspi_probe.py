@@ -120,14 +120,40 @@ def describe(node):
 def main(argv):
     """`atspi_probe.py focus PID`: prints the role and name of the focused accessible.
     `atspi_probe.py find PID ROLE NAME`: exits 0 once a showing accessible of that role and name is
-    there, 1 after 10 s without one."""
+    there, 1 after 10 s without one.
+    `atspi_probe.py extents PID ROLE NAME`: prints where it lies on the screen ("X Y WIDTH HEIGHT")
+    once it is there, or exits 1 after 10 s.
+    `atspi_probe.py menu-items SECONDS`: prints "listening", then for SECONDS the name of each menu
+    item of any program that takes the focus."""
     if len(argv) == 3 and argv[1] == "focus":
         app = application(int(argv[2]))
         print(describe(focused(app)))
         return 0
     if len(argv) == 5 and argv[1] == "find":
         return 0 if find(application(int(argv[2])), named(argv[4], argv[3])) else 1
-    print("usage: atspi_probe.py focus PID\n       atspi_probe.py find PID ROLE NAME", file=sys.stderr)
+    if len(argv) == 5 and argv[1] == "extents":
+        node = find(application(int(argv[2])), named(argv[4], argv[3]))
+        if node is None:
+            return 1
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        print(box.x, box.y, box.width, box.height)
+        return 0
+    if len(argv) == 3 and argv[1] == "menu-items":
+        # Menus are popups, outside the application's tree: a screen reader hears of their items as
+        # each takes the focus.
+        def heard(event):
+            try:
+                if event.detail1 == 1 and role(event.source) in ("menu item", "check menu item"):
+                    print(event.source.name, flush=True)
+            except Exception:  # an item gone meanwhile
+                pass
+        pyatspi.Registry.registerEventListener(heard, "object:state-changed:focused")
+        print("listening", flush=True)
+        pump(float(argv[2]))
+        return 0
+    print("usage: atspi_probe.py focus PID\n       atspi_probe.py find PID ROLE NAME\n"
+          "       atspi_probe.py extents PID ROLE NAME\n"
+          "       atspi_probe.py menu-items SECONDS", file=sys.stderr)
     return 2
 
 

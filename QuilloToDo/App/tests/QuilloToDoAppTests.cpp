@@ -3,6 +3,7 @@
 #include "Platform/DNSSD/ServiceBrowser.h"
 #include "Platform/QtBridge/QtText.h"
 #include "Platform/Updater/Updater.h"
+#include "QuilloDesignKit/QuilloSymbolButton.h"
 #include "QuilloToDo/Controllers/IndexController.h"
 #include "QuilloToDo/Controllers/LibraryController.h"
 #include "QuilloToDo/Controllers/MarkerFilterController.h"
@@ -24,6 +25,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMessageBox>
 #include <QSettings>
 #include <QSignalSpy>
@@ -145,8 +147,29 @@ TEST_F(QuilloToDoAppTest, TheCommandsAskTheMainWindowForItsSheets) {
     EXPECT_EQ(app->exportRemindersAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+E")));
     EXPECT_EQ(app->sendFeedbackAction()->shortcuts(), QList{QKeySequence(QStringLiteral("Ctrl+?"))});
     EXPECT_EQ(app->quitAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
-    EXPECT_TRUE(window.actions().contains(app->checkForUpdatesAction()));
-    EXPECT_TRUE(window.actions().contains(app->quitAction()));
+}
+
+// The first-run view's menu button (the toolbar's shows the same menu) lists what the context menu
+// lists, in order, each with its shortcut.
+TEST_F(QuilloToDoAppTest, TheMenuButtonListsTheCommandsWithTheirShortcuts) {
+    auto app = makeApp();
+    MainWindow& window = showAndWait(*app);
+    ASSERT_TRUE(window.firstRunMenuButton()->isVisible());
+    QTest::mouseClick(window.firstRunMenuButton(), Qt::LeftButton);
+    QMenu* menu = window.commandsMenu();
+    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 10'000);
+    QStringList shown;
+    for (QAction* action : menu->actions()) {
+        EXPECT_TRUE(action->isSeparator() || action->isShortcutVisibleInContextMenu());
+        shown << (action->isSeparator()
+                      ? QStringLiteral("-")
+                      : action->text() + u'\t' + action->shortcut().toString(QKeySequence::NativeText));
+    }
+    EXPECT_EQ(shown, (QStringList{"Settings …\tCtrl+,", "-", "Export Shown To-Dos as Reminders List …\tCtrl+Shift+E",
+                                  "Send Feedback …\tCtrl+?", "-", "Check for Updates …\t", "About QuilloToDo\t", "-",
+                                  "Quit\tCtrl+Q"}));
+    EXPECT_EQ(menu->actions(), window.actions());
+    menu->hide();
 }
 
 // Closing hides the window: the server keeps its listener, the sheet commands do nothing, and

@@ -68,6 +68,31 @@ TEST_F(WindowSettingsTest, NotifiesOnlyRealChanges) {
     EXPECT_EQ(any.at(2).at(0).toString(), "QuilloToDo.ExpandedEvents");
 }
 
+// Kept through the INI file as a rectangle and a number; a hand-edited or empty value is none.
+TEST_F(WindowSettingsTest, TheWindowFrameAndSidebarWidthSurviveTheFileAndTextIsNone) {
+    {
+        WindowSettings settings(file);
+        EXPECT_EQ(settings.mainWindowFrame(), std::nullopt);
+        EXPECT_EQ(settings.sidebarWidth(), std::nullopt);
+        QSignalSpy any(&settings, &WindowSettings::changed);
+        QSignalSpy frame(&settings, &WindowSettings::mainWindowFrameChanged);
+        settings.setMainWindowFrame(QRect(-40, 30, 900, 600));
+        settings.setMainWindowFrame(QRect(-40, 30, 900, 600));
+        settings.setSidebarWidth(250.5);
+        EXPECT_EQ(frame.count(), 1);
+        EXPECT_EQ(any.count(), 0);
+        file.sync();
+    }
+    QSettings reread(path(), QSettings::IniFormat);
+    WindowSettings settings(reread);
+    EXPECT_EQ(settings.mainWindowFrame(), QRect(-40, 30, 900, 600));
+    EXPECT_EQ(settings.sidebarWidth(), 250.5);
+    reread.setValue(WindowSettingsKey::kMainWindowFrame, "10 10 800 600");
+    reread.setValue(WindowSettingsKey::kSidebarWidth, "wide");
+    EXPECT_EQ(settings.mainWindowFrame(), std::nullopt);
+    EXPECT_EQ(settings.sidebarWidth(), std::nullopt);
+}
+
 TEST(AppNotificationsTest, PostingANameEmitsItsSignalOnly) {
     auto& center = AppNotifications::defaultCenter();
     QSignalSpy feedback(&center, &AppNotifications::showFeedbackSheet);

@@ -259,6 +259,11 @@ QWidget* ContentPane::makeToolbar() {
         toggles->addWidget(toggle);
     }
     layout->addLayout(toggles);
+
+    menuButton_ = new QuilloSymbolButton(QStringLiteral("line.3.horizontal"), kToolbarSymbolSize, QFont::Medium,
+                                         Qt::white, QStringLiteral("Menu"), QuilloEdge::bottom, toolbar);
+    connect(menuButton_, &QAbstractButton::clicked, this, &ContentPane::menuRequested);
+    layout->addWidget(menuButton_);
     return toolbar;
 }
 

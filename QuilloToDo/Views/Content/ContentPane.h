@@ -83,6 +83,7 @@ public:
     FooterView* footer() const noexcept { return footer_; }
     QuilloSymbolButton* refreshButton() const noexcept { return refreshButton_; }
     QuilloSymbolButton* remindersExportButton() const noexcept { return exportButton_; }
+    QuilloSymbolButton* menuButton() const noexcept { return menuButton_; }
     QuilloPanelToggleButton* panelToggleButton(RightPanel panel) const;
     QuilloFloatingPanelColumn* panelColumn() const noexcept { return panelColumn_; }
     // The frame of a panel in the column, and the one shown while it is expanded.
@@ -97,6 +98,8 @@ signals:
     void refreshRequested();
     // The export button: the window shows the Reminders export sheet.
     void remindersExportRequested();
+    // The menu button: the window shows its commands under it.
+    void menuRequested();
     void selectedItemIDChanged();
     void panelsChanged();
 
@@ -135,6 +138,7 @@ private:
     QuilloSymbolButton* refreshButton_ = nullptr;
     BusyIndicator* refreshing_ = nullptr;
     QuilloSymbolButton* exportButton_ = nullptr;
+    QuilloSymbolButton* menuButton_ = nullptr;
     QuilloPanelToggleButton* toggles_[2] = {};
     QWidget* contentColumn_ = nullptr;
     QuilloFloatingPanelColumn* panelColumn_ = nullptr;

@@ -27,7 +27,7 @@ QString remindersAccess(platform::ReminderAuthorizationStatus status) {
 
 QString remindersCaption() {
     return QStringLiteral(
-               "Optional export: the shown to-dos as a new Reminders list (main window's context menu, %1). "
+               "Optional export: the shown to-dos as a new Reminders list (the main window's menu, %1). "
                "Nothing happens automatically; changes made in Reminders don't flow back into Final Cut.")
         .arg(MenuShortcuts::exportReminders().toString(QKeySequence::NativeText));
 }
@@ -35,7 +35,7 @@ QString remindersCaption() {
 QString feedbackCaption() {
     return QStringLiteral(
                "Goes straight to Jorv, including diagnostic info. Also available via %1 in the main "
-               "window's context menu.")
+               "window's menu.")
         .arg(MenuShortcuts::sendFeedback().toString(QKeySequence::NativeText));
 }
 

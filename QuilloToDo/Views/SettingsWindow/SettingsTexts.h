@@ -16,7 +16,7 @@ QString transparencyPercent(double glassDarkness);
 QString remindersAccess(platform::ReminderAuthorizationStatus status);
 
 // The captions that name a keyboard shortcut, with the platform's key names, and where the command
-// is: no window has a menu bar here, so they point at the main window's context menu.
+// is: no window has a menu bar here, so they point at the main window's menu (its menu button).
 QString remindersCaption();
 QString feedbackCaption();
 

@@ -6,7 +6,6 @@
 #include "QuilloToDo/Views/Forms/GroupedForm.h"
 #include "QuilloToDo/Views/SettingsWindow/LegalLinks.h"
 #include "QuilloToDo/Views/SettingsWindow/SettingsTexts.h"
-#include "QuilloToDo/Views/Shared/DesktopOpening.h"
 #include "QuilloDesignKit/QuilloAppearancePreset.h"
 #include "QuilloDesignKit/QuilloColor.h"
 #include "QuilloDesignKit/QuilloDesign.h"
@@ -29,15 +28,6 @@ namespace quillo {
 namespace {
 
 using platform::ReminderAuthorizationStatus;
-
-QLabel* link(const QString& title, const QUrl& url, QWidget* parent) {
-    auto* label =
-        new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toString(QUrl::FullyEncoded), title), parent);
-    label->setTextFormat(Qt::RichText);
-    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    label->setAccessibleName(title);
-    return label;
-}
 
 }  // namespace
 
@@ -214,24 +204,13 @@ void SettingsView::openFeedback() {
 
 void SettingsView::buildLegal(GroupedForm* form) {
     GroupedFormSection* section = form->addSection(QStringLiteral("Legal"));
-    QLabel* privacy = link(QStringLiteral("Privacy Policy"), LegalLinks::privacy(), nullptr);
-    QLabel* terms = link(QStringLiteral("Terms of Service"), LegalLinks::terms(), nullptr);
+    QLabel* privacy = LegalLinks::link(QStringLiteral("Privacy Policy"), LegalLinks::privacy(), nullptr);
+    QLabel* terms = LegalLinks::link(QStringLiteral("Terms of Service"), LegalLinks::terms(), nullptr);
     section->addRow(privacy);
     section->addRow(terms);
-    QLabel* cannotOpen = section->addCaption(QString());
-    QPalette palette = cannotOpen->palette();
-    palette.setColor(QPalette::WindowText, Color::orange());
-    cannotOpen->setPalette(palette);
-    cannotOpen->hide();
+    QLabel* cannotOpen = LegalLinks::asCannotOpenNote(section->addCaption(QString()));
     section->addCaption(SettingsTexts::openSourceNotice());
-    for (QLabel* label : {privacy, terms}) {
-        connect(label, &QLabel::linkActivated, cannotOpen, [cannotOpen](const QString& url) {
-            const std::optional<QString> message = openOnDesktop(QUrl(url));
-            cannotOpen->setText(message.value_or(QString()));
-            cannotOpen->setAccessibleName(message.value_or(QString()));
-            cannotOpen->setVisible(message.has_value());
-        });
-    }
+    for (QLabel* label : {privacy, terms}) LegalLinks::openOnActivation(label, cannotOpen);
 }
 
 }  // namespace quillo

@@ -20,9 +20,12 @@
 #include "QuilloToDo/Views/Shell/RefreshRoutine.h"
 #include "QuilloToDo/Views/Shared/FocusChain.h"
 #include "QuilloToDo/Views/Shell/WindowAppearance.h"
+#include "QuilloToDo/Views/Shell/WindowFrame.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 
@@ -36,6 +39,8 @@ constexpr double kMaxSidebarWidth = 320;
 // The window buttons' row: from the leading edge and from the top.
 constexpr int kControlsLeading = 24;
 constexpr int kControlsTop = 16;
+// The first-run view's menu button, from the trailing edge: where the toolbar's stands.
+constexpr int kMenuTrailing = 16;
 
 QuilloSplitShellOptions shellOptions(const WindowAppearance& appearance) {
     return QuilloSplitShellOptions{
@@ -83,6 +88,13 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     controls->addWidget(collapseButton_, 0, Qt::AlignVCenter);
     connect(collapseButton_, &QAbstractButton::clicked, this, [this] { setSidebarCollapsed(!isSidebarCollapsed_); });
 
+    // The first-run view has no toolbar: its menu button stands in the top-right corner.
+    commandsMenu_ = new QMenu(this);
+    firstRunMenuButton_ = new QuilloSymbolButton(QStringLiteral("line.3.horizontal"), 13, QFont::Medium, Qt::white,
+                                                 QStringLiteral("Menu"), QuilloEdge::bottom, this);
+    connect(firstRunMenuButton_, &QAbstractButton::clicked, this, [this] { showCommands(firstRunMenuButton_); });
+    connect(contentPane_, &ContentPane::menuRequested, this, [this] { showCommands(contentPane_->menuButton()); });
+
     connect(&parts_.libraries, &LibraryController::watchedLibrariesChanged, this,
             &MainWindow::showLibrariesOrInvitation);
     connect(&parts_.settings, &WindowSettings::changed, this, &MainWindow::applyAppearance);
@@ -104,7 +116,8 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     });
 
     showLibrariesOrInvitation();
-    resize(1100, 720);
+    openAtKeptFrame();
+    connect(shell_, &QuilloSplitShell::sidebarWidthChanged, &parts_.settings, &WindowSettings::setSidebarWidth);
 }
 
 MainWindow::~MainWindow() = default;
@@ -140,6 +153,7 @@ void MainWindow::showLibrariesOrInvitation() {
     const bool empty = parts_.libraries.watchedLibraries().isEmpty();
     pages_->setCurrentWidget(empty ? static_cast<QWidget*>(emptyState_) : shell_);
     collapseButton_->setVisible(!empty);
+    firstRunMenuButton_->setVisible(empty);
     placeWindowControls();
 }
 
@@ -187,15 +201,50 @@ bool MainWindow::focusNextPrevChild(bool next) {
     return QWidget::focusNextPrevChild(next);
 }
 
+void MainWindow::openAtKeptFrame() {
+    const std::optional<QRect> kept = parts_.settings.mainWindowFrame();
+    // The screen the kept frame's centre lies on; one that is gone gives way to the primary screen.
+    QScreen* screen = kept ? QGuiApplication::screenAt(kept->center()) : nullptr;
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), kDefaultWindowSize);
+    if (kept)
+        setGeometry(WindowFrame::fittedFrame(*kept, available, kMinimumWindowSize));
+    else
+        resize(WindowFrame::fittedSize(kDefaultWindowSize, available.size(), kMinimumWindowSize));
+    if (const std::optional<double> width = parts_.settings.sidebarWidth()) shell_->setSidebarWidth(*width);
+}
+
+void MainWindow::keepFrame() {
+    // Maximised, full-screen and minimised frames are the window system's, not the user's.
+    if (isVisible() && windowState() == Qt::WindowNoState) parts_.settings.setMainWindowFrame(geometry());
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    keepFrame();
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeWindowControls();
+    keepFrame();
 }
 
 void MainWindow::placeWindowControls() {
     windowControls_->adjustSize();
     windowControls_->move(kControlsLeading, kControlsTop);
     windowControls_->raise();
+    firstRunMenuButton_->adjustSize();
+    firstRunMenuButton_->move(width() - kMenuTrailing - firstRunMenuButton_->width(), kControlsTop);
+    firstRunMenuButton_->raise();
+}
+
+void MainWindow::showCommands(QWidget* button) {
+    // The same commands as the context menu: the window's own actions, as the application set them.
+    commandsMenu_->clear();
+    commandsMenu_->addActions(actions());
+    const QSize size = commandsMenu_->sizeHint();
+    commandsMenu_->popup(button->mapToGlobal(QPoint(button->width() - size.width(), button->height() + 4)));
 }
 
 }  // namespace quillo

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QMenu;
 class QScrollArea;
 class QStackedWidget;
 
@@ -43,7 +44,8 @@ struct MainWindowParts {
 
 // The application's main window: frameless and see-through, the first-run view while no library is
 // watched and otherwise the sidebar beside the to-do content, with its own window buttons over the
-// top-left corner. Runs the refresh that feeds the index and the extension from the moment it is
+// top-left corner. Opens where it was last left, fitted to the screen, and keeps its frame and
+// sidebar width in the window settings as they change. Runs the refresh that feeds the index and the extension from the moment it is
 // first shown, and holds the view state its views share.
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -54,6 +56,8 @@ class MainWindow : public QWidget {
 
 public:
     static constexpr QSize kMinimumWindowSize{720, 480};
+    // Without a kept frame, fitted to the screen.
+    static constexpr QSize kDefaultWindowSize{1100, 720};
 
     explicit MainWindow(MainWindowParts parts, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -77,6 +81,10 @@ public:
     ContentPane* contentPane() const { return contentPane_; }
     QuilloTrafficLights* trafficLights() const { return trafficLights_; }
     QuilloSymbolButton* sidebarCollapseButton() const { return collapseButton_; }
+    // The menu button of the first-run view (the content's toolbar has its own) and the menu both
+    // show: the window's actions, the same the context menu lists.
+    QuilloSymbolButton* firstRunMenuButton() const { return firstRunMenuButton_; }
+    QMenu* commandsMenu() const { return commandsMenu_; }
     // Whether the first-run view is what the window shows.
     bool showsEmptyState() const;
 
@@ -87,6 +95,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -95,6 +104,9 @@ private:
     void showLibrariesOrInvitation();
     void applyAppearance();
     void placeWindowControls();
+    void showCommands(QWidget* button);
+    void openAtKeptFrame();
+    void keepFrame();
 
     MainWindowParts parts_;
     RefreshRoutine* refresh_;
@@ -106,6 +118,8 @@ private:
     QWidget* windowControls_;
     QuilloTrafficLights* trafficLights_;
     QuilloSymbolButton* collapseButton_;
+    QuilloSymbolButton* firstRunMenuButton_;
+    QMenu* commandsMenu_;
     bool isSidebarCollapsed_ = false;
     bool showFeedback_ = false;
     bool showRemindersExport_ = false;

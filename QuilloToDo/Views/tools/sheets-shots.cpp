@@ -1,12 +1,13 @@
 // quillo-sheets-shots: the settings window and the two sheets over a library, as screenshots.
 //   quillo-sheets-shots BUNDLE --screenshots DIRECTORY
-// writes settings.png, feedback*.png and export-*.png (export-done-cannot-open.png: "Open Reminders"
-// where nothing opens a folder); scripts/screenshots runs it over the demo
+// writes settings.png, about.png, feedback*.png and export-*.png (export-done-cannot-open.png: "Open
+// Reminders" where nothing opens a folder); scripts/screenshots runs it over the demo
 // library. Settings, reminders and feedback live in a temporary folder: nothing of the user's is read.
 
 #include "QuilloDesignKit/QuilloDarkColorScheme.h"
 #include "QuilloToDo/Views/Sheets/FeedbackSheet.h"
 #include "QuilloToDo/Views/Sheets/RemindersExportSheet.h"
+#include "QuilloToDo/Views/SettingsWindow/AboutDialog.h"
 #include "QuilloToDo/Views/SettingsWindow/SettingsView.h"
 
 #include "Platform/QtBridge/QtText.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     qputenv("QUILLOTODO_REMINDERS_DIR", QFile::encodeName(home.filePath(QStringLiteral("calendars"))));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
     QApplication application(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUILLO_APP_VERSION));
     applyDarkColorScheme(application);
     const QStringList arguments = QApplication::arguments();
     const char* const usage = "quillo-sheets-shots BUNDLE --screenshots DIRECTORY";
@@ -74,6 +76,11 @@ int main(int argc, char** argv) {
         SettingsView view(sources, settings, remindersExport);
         view.show();
         shots.shoot(view, "settings", [&] { return QTest::qWaitForWindowExposed(&view); });
+    }
+    {
+        AboutDialog about;
+        about.show();
+        shots.shoot(about, "about", [&] { return QTest::qWaitForWindowExposed(&about); });
     }
 
     auto* feedback = new FeedbackSheet(sources, QString(), &window);

@@ -221,9 +221,8 @@ TEST(SettingsTexts, AccessStatusTexts) {
 }
 
 TEST(SettingsTexts, ShortcutCaptionsUseThePlatformsKeyNames) {
-    EXPECT_TRUE(SettingsTexts::remindersCaption().contains("(main window's context menu, Ctrl+Shift+E)"));
-    EXPECT_TRUE(
-        SettingsTexts::feedbackCaption().endsWith("Also available via Ctrl+? in the main window's context menu."));
+    EXPECT_TRUE(SettingsTexts::remindersCaption().contains("(the main window's menu, Ctrl+Shift+E)"));
+    EXPECT_TRUE(SettingsTexts::feedbackCaption().endsWith("Also available via Ctrl+? in the main window's menu."));
 }
 
 TEST(SettingsTexts, TheOpenSourceNoticeNamesWhatTheProgramLinks) {
