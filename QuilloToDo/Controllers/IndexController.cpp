@@ -51,26 +51,39 @@ StructureRead readStructure(LibraryReadWatch& watch, const std::vector<ScannedLi
 }
 
 // Library after library, each under the watch; one that does not answer keeps its items of the
-// refresh before.
+// refresh before. The libraries' lists are joined once, at their exact size: appending one list to
+// another would double the room of the joined list, and the index keeps that room.
 ItemsRead readItemsOf(LibraryReadWatch& watch, const std::shared_ptr<const TodoScanner>& scanner,
                       const std::vector<ScannedLibrarySource>& sources,
                       const std::shared_ptr<const TodoItems>& previous) {
     ItemsRead read;
+    std::vector<TodoItems> parts;
+    std::size_t total = 0;
     for (const auto& source : sources) {
         auto found = std::make_shared<TodoItems>();
         const bool answered = watch.read(source.url, [scanner, source, previous, found](ReadProgress& progress) {
             *found = scanner->scanLibrary(source, *previous, &progress);
         });
-        if (!answered) {
-            read.notAnswering.insert(source.bookmarkID);
-            std::copy_if(previous->begin(), previous->end(), std::back_inserter(read.items),
-                         [&](const TodoItem& item) { return item.libraryBookmarkID == source.bookmarkID; });
-        } else if (read.items.empty()) {
-            read.items = std::move(*found);
+        TodoItems& part = parts.emplace_back();
+        if (answered) {
+            part = std::move(*found);
         } else {
-            read.items.insert(read.items.end(), std::make_move_iterator(found->begin()),
-                              std::make_move_iterator(found->end()));
+            read.notAnswering.insert(source.bookmarkID);
+            std::copy_if(previous->begin(), previous->end(), std::back_inserter(part),
+                         [&](const TodoItem& item) { return item.libraryBookmarkID == source.bookmarkID; });
+            part.shrink_to_fit();
         }
+        total += part.size();
+    }
+    const auto filled = [](const TodoItems& part) { return !part.empty(); };
+    if (std::count_if(parts.begin(), parts.end(), filled) == 1) {
+        read.items = std::move(*std::find_if(parts.begin(), parts.end(), filled));
+        return read;
+    }
+    read.items.reserve(total);
+    for (auto& part : parts) {
+        read.items.insert(read.items.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+        TodoItems().swap(part);  // its room goes as soon as its items are moved
     }
     return read;
 }

@@ -12,7 +12,10 @@ namespace quillo::ReminderTexts {
 
 namespace {
 
-bool isPresent(const std::optional<std::string>& text) { return text && !text->empty(); }
+template <class Text>
+bool isPresent(const std::optional<Text>& text) {
+    return text && !text->empty();
+}
 
 // The one distinct value of `field` over the items, when there is exactly one and it is not empty.
 template <class Field>
@@ -27,14 +30,14 @@ std::optional<std::string> onlyValue(const std::vector<TodoItem>& items, Field f
 
 QString reminderTitle(const TodoItem& item) {
     if (isPresent(item.assigneeName))
-        return platform::toQString(std::string_view(*item.assigneeName + ": " + item.text));
+        return platform::toQString(std::string_view(item.assigneeName->str() + ": " + item.text));
     return platform::toQString(std::string_view(item.text));
 }
 
 QString reminderNotes(const TodoItem& item) {
     QStringList lines;
-    lines << platform::toQString(std::string_view(item.libraryName + " › " + item.eventName + " › " +
-                                                  item.timelineName + " @ " + item.timelineTimecode));
+    lines << platform::toQString(std::string_view(item.libraryName.str() + " › " + item.eventName.str() + " › " +
+                                                  item.timelineName.str() + " @ " + item.timelineTimecode));
     if (isPresent(item.roleName))
         lines << QStringLiteral("Role: ") + platform::toQString(std::string_view(*item.roleName));
     if (isPresent(item.chapterNote)) lines << platform::toQString(std::string_view(*item.chapterNote));

@@ -22,6 +22,8 @@ bool sameValue(const T& a, const T& b) {
         return !a || sameValue(*a, *b);
     } else if constexpr (std::is_same_v<T, std::string>) {
         return platform::canonicallyEqual(a, b);
+    } else if constexpr (std::is_same_v<T, SharedText>) {
+        return a == b || platform::canonicallyEqual(a, b);
     } else {
         return a == b;
     }
@@ -53,7 +55,7 @@ void hashValue(Hasher& hasher, const T& value) {
     if constexpr (itemfields::isOptional<T>) {
         hasher.add(std::uint64_t{value.has_value()});
         if (value) hashValue(hasher, *value);
-    } else if constexpr (std::is_same_v<T, std::string>) {
+    } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, SharedText>) {
         hasher.addText(value);
     } else if constexpr (std::is_same_v<T, bool>) {
         hasher.add(std::uint64_t{value});
@@ -72,8 +74,13 @@ template <class T>
 T decodeValue(const platform::KeyedDecoder& decoder, std::string_view key) {
     if constexpr (std::is_same_v<T, std::string>) {
         return decoder.decodeString(key);
+    } else if constexpr (std::is_same_v<T, SharedText>) {
+        return SharedText(decoder.decodeString(key));
     } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
         return decoder.decodeStringIfPresent(key);
+    } else if constexpr (std::is_same_v<T, std::optional<SharedText>>) {
+        auto text = decoder.decodeStringIfPresent(key);
+        return text ? std::optional<SharedText>(std::move(*text)) : std::nullopt;
     } else if constexpr (std::is_same_v<T, std::optional<bool>>) {
         return decoder.decodeBoolIfPresent(key);
     } else if constexpr (std::is_same_v<T, double>) {

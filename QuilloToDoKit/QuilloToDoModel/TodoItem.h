@@ -2,6 +2,7 @@
 
 #include "QuilloToDoKit/QuilloToDoModel/AssigneeSource.h"
 #include "QuilloToDoKit/QuilloToDoModel/MarkerKind.h"
+#include "QuilloToDoKit/QuilloToDoModel/SharedText.h"
 #include "QuilloToDoKit/QuilloToDoModel/TodoStatus.h"
 
 #include "Platform/Foundation/Coding.h"
@@ -21,7 +22,9 @@ namespace quillo {
 // Equality covers every field: texts are compared under Unicode canonical equivalence (NFC), numbers
 // by IEEE-754 equality (0.0 == -0.0, a NaN equals nothing, not even itself). Absent and present
 // optionals differ; an empty text is a value, not absence. A new field is declared here and listed
-// with its key in TodoItemFields.h; equality, hashing and both coders follow from that list.
+// with its key in TodoItemFields.h; equality, hashing and both coders follow from that list. The texts
+// an item shares with the other items of its timeline, event or library, and the role and assignee
+// names that repeat, are SharedText: the items of one scan hold one copy of each.
 struct TodoItem {
     platform::UUID id;
     MarkerKind kind = MarkerKind::standard;
@@ -34,21 +37,21 @@ struct TodoItem {
     // The marker text exactly as stored.
     std::string rawText;
     std::optional<std::string> chapterNote;
-    std::optional<std::string> assigneeName;
+    std::optional<SharedText> assigneeName;
     AssigneeSource assigneeSource = AssigneeSource::none;
     // The role of the clip that carries the marker.
-    std::optional<std::string> roleUID;
+    std::optional<SharedText> roleUID;
     // Display name of `roleUID`; absent when there is no role or it has no name.
-    std::optional<std::string> roleName;
+    std::optional<SharedText> roleName;
     // The parent of a sub-role, else `roleUID` itself; absent when the role is absent or unknown.
-    std::optional<std::string> topLevelRoleUID;
-    std::string libraryName;
+    std::optional<SharedText> topLevelRoleUID;
+    SharedText libraryName;
     // Identifier of the watched library the item came from.
-    std::string libraryBookmarkID;
-    std::string eventName;
+    SharedText libraryBookmarkID;
+    SharedText eventName;
     // Identifier of the timeline within its library.
-    std::string timelineID;
-    std::string timelineName;
+    SharedText timelineID;
+    SharedText timelineName;
     // Seconds from the timeline's start.
     double timelinePositionSeconds = 0;
     // The same position as timecode at `frameRateFPS`, counted from zero at the timeline's start.

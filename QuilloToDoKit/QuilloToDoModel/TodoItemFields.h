@@ -30,15 +30,15 @@ inline constexpr auto kMembers = std::tuple(
     Member<std::optional<bool>>{"completedRaw", &TodoItem::completedRaw}, Member<std::string>{"text", &TodoItem::text},
     Member<std::string>{"rawText", &TodoItem::rawText},
     Member<std::optional<std::string>>{"chapterNote", &TodoItem::chapterNote},
-    Member<std::optional<std::string>>{"assigneeName", &TodoItem::assigneeName},
+    Member<std::optional<SharedText>>{"assigneeName", &TodoItem::assigneeName},
     Member<AssigneeSource>{"assigneeSource", &TodoItem::assigneeSource},
-    Member<std::optional<std::string>>{"roleUID", &TodoItem::roleUID},
-    Member<std::optional<std::string>>{"roleName", &TodoItem::roleName},
-    Member<std::optional<std::string>>{"topLevelRoleUID", &TodoItem::topLevelRoleUID},
-    Member<std::string>{"libraryName", &TodoItem::libraryName},
-    Member<std::string>{"libraryBookmarkID", &TodoItem::libraryBookmarkID},
-    Member<std::string>{"eventName", &TodoItem::eventName}, Member<std::string>{"timelineID", &TodoItem::timelineID},
-    Member<std::string>{"timelineName", &TodoItem::timelineName},
+    Member<std::optional<SharedText>>{"roleUID", &TodoItem::roleUID},
+    Member<std::optional<SharedText>>{"roleName", &TodoItem::roleName},
+    Member<std::optional<SharedText>>{"topLevelRoleUID", &TodoItem::topLevelRoleUID},
+    Member<SharedText>{"libraryName", &TodoItem::libraryName},
+    Member<SharedText>{"libraryBookmarkID", &TodoItem::libraryBookmarkID},
+    Member<SharedText>{"eventName", &TodoItem::eventName}, Member<SharedText>{"timelineID", &TodoItem::timelineID},
+    Member<SharedText>{"timelineName", &TodoItem::timelineName},
     Member<double>{"timelinePositionSeconds", &TodoItem::timelinePositionSeconds},
     Member<std::string>{"timelineTimecode", &TodoItem::timelineTimecode},
     Member<double>{"frameRateFPS", &TodoItem::frameRateFPS});
@@ -116,7 +116,7 @@ template <class T, class Visitor>
 void visitValue(const T& value, Visitor&& visit) {
     if constexpr (isOptional<T>) {
         if (value) visitValue(*value, visit);
-    } else if constexpr (std::is_same_v<T, std::string>) {
+    } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, SharedText>) {
         visit(std::string_view(value));
     } else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, double>) {
         visit(value);

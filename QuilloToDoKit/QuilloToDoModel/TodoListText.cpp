@@ -6,6 +6,7 @@
 #include "Platform/Foundation/UUID.h"
 #include "Platform/Foundation/UnicodeText.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -350,6 +351,16 @@ private:
         return text.has_value();
     }
 
+    // Neighbours mostly come from one timeline: a text equal to the one the item before had shares it.
+    bool value(SharedText& target) {
+        const auto text = string();
+        if (!text) return false;
+        SharedText& before = lastTexts_[member_];
+        if (before != *text) before = SharedText(*text);
+        target = before;
+        return true;
+    }
+
     template <class T>
     bool value(T& target) {
         const auto text = string();
@@ -368,6 +379,7 @@ private:
     std::size_t member_ = itemfields::kCount - 1;  // the member being read
     std::uint32_t seen_ = 0;                       // the current item's members so far, as bits
     std::vector<TodoItem> items_;
+    std::array<SharedText, itemfields::kCount> lastTexts_;  // by member
 };
 
 }  // namespace

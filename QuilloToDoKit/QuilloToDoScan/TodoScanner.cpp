@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 
 namespace quillo {
 
@@ -109,6 +110,10 @@ private:
 struct EventScan {
     const ScannedLibrarySource* source = nullptr;
     const brimlock::FCPEvent* event = nullptr;
+    // The texts every item of the event repeats.
+    SharedText libraryName;
+    SharedText libraryBookmarkID;
+    SharedText eventName;
     std::vector<brimlock::FCPTimelineInfo> timelines;
     brimlock::RoleResolver roles;
     // The first reader's index, which the other readers of the event share; nullptr when it has none,
@@ -176,41 +181,62 @@ std::unique_ptr<EventReader> joinEvent(const EventScan& scan) {
     return reader;
 }
 
+// Each distinct text once: the items of one timeline share its role and assignee names.
+class TextPool {
+public:
+    SharedText operator()(std::string text) {
+        const auto found = texts_.find(text);
+        if (found != texts_.end()) return found->second;
+        SharedText shared(text);
+        texts_.emplace(std::move(text), shared);
+        return shared;
+    }
+    std::optional<SharedText> operator()(std::optional<std::string> text) {
+        if (!text) return std::nullopt;
+        return (*this)(std::move(*text));
+    }
+
+private:
+    std::unordered_map<std::string, SharedText> texts_;
+};
+
 // The items of one timeline's markers, written from `out` on; the markers' texts move into them.
 void makeItems(const EventScan& scan, const brimlock::FCPTimelineInfo& timeline, TimelineMarkers& found,
                std::vector<TodoItem>::iterator out) {
-    const ScannedLibrarySource& source = *scan.source;
     const double fps = brimlock::fps(found.rate);  // the exact ratio, 24000/1001 and so on
+    const SharedText timelineID = timeline.id;
+    const SharedText timelineName = timeline.name;
+    TextPool pool;
     std::map<std::int64_t, int> occurrences;
     for (auto& marker : found.markers) {
         const int occurrence = ++occurrences[marker.markerPK];
         auto assignment = AssigneeResolver::derive(marker.text, marker.roleUID, scan.roles);
-        std::optional<std::string> roleName;
-        std::optional<std::string> topLevelRoleUID;
+        std::optional<SharedText> roleName;
+        std::optional<SharedText> topLevelRoleUID;
         if (marker.roleUID) {
-            roleName = scan.roles.resolve(*marker.roleUID);
-            topLevelRoleUID = scan.roles.topLevelUID(*marker.roleUID);
+            roleName = pool(scan.roles.resolve(*marker.roleUID));
+            topLevelRoleUID = pool(scan.roles.topLevelUID(*marker.roleUID));
         }
         const auto [kind, status] = kindAndStatus(marker.type, marker.completed);
         const std::int64_t frames = frameCount(marker.timelinePositionSeconds, fps);
         *out++ = TodoItem{
-            .id = TodoScanner::itemID(source.name, timeline.id, marker.markerPK, occurrence),
+            .id = TodoScanner::itemID(scan.libraryName, timeline.id, marker.markerPK, occurrence),
             .kind = kind,
             .status = status,
             .completedRaw = marker.completed,
             .text = std::move(assignment.display),
             .rawText = std::move(marker.text),
             .chapterNote = std::move(marker.chapterNote),
-            .assigneeName = std::move(assignment.assignee),
+            .assigneeName = pool(std::move(assignment.assignee)),
             .assigneeSource = assignment.source,
-            .roleUID = std::move(marker.roleUID),
+            .roleUID = pool(std::move(marker.roleUID)),
             .roleName = std::move(roleName),
             .topLevelRoleUID = std::move(topLevelRoleUID),
-            .libraryName = source.name,
-            .libraryBookmarkID = source.bookmarkID,
-            .eventName = scan.event->name,
-            .timelineID = timeline.id,
-            .timelineName = timeline.name,
+            .libraryName = scan.libraryName,
+            .libraryBookmarkID = scan.libraryBookmarkID,
+            .eventName = scan.eventName,
+            .timelineID = timelineID,
+            .timelineName = timelineName,
             .timelinePositionSeconds = marker.timelinePositionSeconds,
             .timelineTimecode = brimlock::TimecodeCalculator::framesToTimecode(frames, found.rate),
             .frameRateFPS = fps,
@@ -315,8 +341,13 @@ std::vector<TodoItem> TodoScanner::scanLibraries(std::span<const ScannedLibraryS
     }
     std::vector<EventScan> events(eventCount);
     for (std::size_t i = 0, e = 0; i < libraries.size(); ++i) {
+        const SharedText name = libraries[i].name;
+        const SharedText bookmarkID = libraries[i].bookmarkID;
         for (const auto& event : listed[i].events) {
             events[e].source = &libraries[i];
+            events[e].libraryName = name;
+            events[e].libraryBookmarkID = bookmarkID;
+            events[e].eventName = event.name;
             events[e++].event = &event;
         }
     }

@@ -70,6 +70,7 @@ TEST(IndexController, ARefreshPublishesStructureItemsDateThenIdle) {
     EXPECT_EQ(*changes, (std::vector<std::string>{"refreshing", "structure", "items", "date", "idle"}));
     EXPECT_EQ(index.items(), TodoScanner(1).scan(sources));  // the serial scan's items and order
     EXPECT_EQ(index.items().size(), 10U);
+    EXPECT_EQ(index.items().capacity(), 10U);  // the libraries' lists joined without spare room
     EXPECT_EQ(timelineNames(index.structure()).size(), 5U);
     ASSERT_TRUE(index.lastRefreshDate());
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -251,6 +252,26 @@ TEST(TodoItemEquality, CanonicallyEquivalentTextsAndSignedZerosAreEqualAndHashAl
     EXPECT_EQ(std::hash<TodoItem>{}(a), std::hash<TodoItem>{}(b));
     EXPECT_EQ(std::unordered_set<TodoItem>({a, b}).size(), 1u);
     EXPECT_EQ(b.text, kDecomposed + " grade");  // stored as given, only compared canonically
+}
+
+TEST(SharedText, CopiesShareOneTextThatComparesAndOrdersByItsBytes) {
+    const SharedText reel = std::string("Reel 01 Cut v1");
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([reel] {
+            std::vector<SharedText> copies(1000, reel);
+            copies.clear();  // dropped here, while the others still hold it
+        });
+    threads.clear();
+    const SharedText copy = reel;
+    EXPECT_EQ(copy.data(), reel.data());
+    EXPECT_EQ(reel, SharedText("Reel 01 Cut v1"));  // a text made apart from it
+    EXPECT_EQ(reel.str(), "Reel 01 Cut v1");
+    EXPECT_NE(SharedText(kPrecomposed), SharedText(kDecomposed));  // bytes; items compare canonically
+    EXPECT_LT(SharedText("Reel 01"), SharedText("Reel 02"));
+    EXPECT_LT(SharedText(), SharedText("a"));
+    EXPECT_TRUE(SharedText(std::string()).empty());
+    EXPECT_EQ(SharedText(), "");
 }
 
 TEST(TodoItemEquality, NaNEqualsNothing) {

@@ -211,6 +211,17 @@ TEST(TodoListText, ReadsWhatTheTreeCoderReads) {
     }
 }
 
+TEST(TodoListText, NeighboursReadShareTheTextsTheyRepeat) {
+    TodoItem other = plausibleItem();
+    other.timelineName = "Another cut";
+    const auto read = todolisttext::read(encodeMessage(Message::todoList({plausibleItem(), plausibleItem(), other})));
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->size(), 3u);
+    EXPECT_EQ((*read)[0].timelineName.data(), (*read)[1].timelineName.data());
+    EXPECT_EQ((*read)[0].libraryName.data(), (*read)[2].libraryName.data());
+    EXPECT_EQ((*read)[2].timelineName, "Another cut");
+}
+
 TEST(TodoListText, ReadsLikeTheTreeInAnyMemberOrderAndSpelling) {
     TextSource source(4);
     for (int round = 0; round < 100; ++round) {

@@ -98,6 +98,11 @@ TEST(TodoScanner, MarkersBecomeItemsWithKindsStatusesAssigneesAndRoles) {
     EXPECT_EQ(standardRole.roleName, "Dialogue-1");
     EXPECT_EQ(standardRole.topLevelRoleUID, "dialogue");
 
+    // The texts every item of a timeline repeats are held once.
+    for (const auto field : {&TodoItem::libraryName, &TodoItem::libraryBookmarkID, &TodoItem::eventName,
+                             &TodoItem::timelineID, &TodoItem::timelineName})
+        EXPECT_EQ((open.*field).data(), (standardRole.*field).data());
+
     // The id of every item follows from the library name, the timeline id and the marker key.
     const auto again = TodoScanner().scan({{library.bundlePath(), "Feature", "OTHER"}});
     ASSERT_EQ(again.size(), items.size());
