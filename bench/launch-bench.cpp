@@ -16,6 +16,7 @@
 #include "QuilloToDo/Controllers/LibraryController.h"
 #include "QuilloToDo/Controllers/UserDefaults.h"
 #include "QuilloToDo/Views/Content/ContentPane.h"
+#include "QuilloToDo/Views/List/TodoListModel.h"
 #include "QuilloToDo/Views/List/TodoListView.h"
 #include "QuilloDesignKit/QuilloDarkColorScheme.h"
 #include "QuilloToDo/Views/Shell/MainWindow.h"
@@ -81,9 +82,11 @@ int launch(int argc, char** argv, std::int64_t spawnedAt, const char* settingsPa
     });
     const quillo::IndexController& index = quillo.indexController();
     QListView* list = window.contentPane()->list()->listView();
+    const quillo::TodoListModel& rows = *window.contentPane()->list()->model();
     std::size_t expected = items;
     const auto shown = [&] {
-        return index.items().size() == expected && static_cast<std::size_t>(list->model()->rowCount()) >= expected;
+        return index.items().size() == expected && !rows.isPreparing() &&
+               static_cast<std::size_t>(list->model()->rowCount()) >= expected;
     };
     std::int64_t elapsed = 0;
     bool published = false;  // the list of `expected` items
@@ -105,13 +108,17 @@ int launch(int argc, char** argv, std::int64_t spawnedAt, const char* settingsPa
         std::fflush(stdout);
         QCoreApplication::quit();
     };
-    QObject::connect(&index, &quillo::IndexController::itemsChanged, &window, [&] {
+    // The list's rows may come after the index's items: they are prepared off the main thread.
+    const auto listed = [&] {
         if (elapsed == 0 && shown()) {
             elapsed = steadyNanoseconds() - spawnedAt;
             (void)window.grab();
         }
         checkIdle();
-    });
+    };
+    QObject::connect(&index, &quillo::IndexController::itemsChanged, &window, listed);
+    QObject::connect(list->model(), &QAbstractItemModel::modelReset, &window, listed);
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, &window, listed);
     QObject::connect(&quillo.ipcServer(), &quillo::TodoIPCServer::listPublished, &window, [&] {
         published = index.items().size() == expected;
         checkIdle();
@@ -218,7 +225,8 @@ void run(char** arguments) {
             state.counters["change_stall_ms"] = last.changeStall.wallMs;
             state.counters["change_busy_ms"] = last.changeStall.busyMs;
         });
-    quillo::bench::repeated(launches, {.repetitions = kLaunches, .unit = benchmark::kMillisecond, .manualTime = true});
+    quillo::bench::repeated(
+        launches, {.repetitions = kLaunches, .unit = benchmark::kMillisecond, .manualTime = true, .spread = true});
     benchmark::RunSpecifiedBenchmarks();
 }
 

@@ -1,7 +1,8 @@
 // Writes the benchmark library "Large.fcpbundle" into a folder, unless it is there already:
-//   make-large-library FOLDER
-// 10 events x 20 timelines x 100 storyline clips; each clip has two markers and two connected clips
-// with one marker each (80,000 markers), and every timeline holds a compound clip and an audition.
+//   make-large-library FOLDER [MARKERS]
+// Timelines of 100 storyline clips, 20 to an event; each clip has two markers and two connected clips
+// with one marker each (400 markers a timeline), and every timeline holds a compound clip and an
+// audition. MARKERS, a multiple of 400, is 80,000 unless given: 10 events of 20 timelines.
 // The bundle is written beside its final place and renamed, so a run cut short leaves no library
 // that later runs would take as complete.
 
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -17,9 +19,10 @@ using namespace quillo::testing;
 
 namespace {
 
-constexpr int kEvents = 10;
 constexpr int kTimelinesPerEvent = 20;
 constexpr int kClipsPerTimeline = 100;
+constexpr long kMarkersPerTimeline = 4L * kClipsPerTimeline;
+constexpr long kDefaultMarkers = 80'000;
 constexpr int kAssetsPerEvent = 150;  // camera files, shared by the event's timelines as in a real cut
 constexpr double kClipSeconds = 6.0;
 
@@ -98,10 +101,12 @@ void addTimeline(EventBuilder& event, int eventIndex, int timelineIndex) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: make-large-library FOLDER\n";
+    const long markers = argc == 3 ? std::strtol(argv[2], nullptr, 10) : kDefaultMarkers;
+    if (argc < 2 || argc > 3 || markers <= 0 || markers % kMarkersPerTimeline != 0) {
+        std::cerr << "usage: make-large-library FOLDER [MARKERS, a multiple of 400]\n";
         return 2;
     }
+    const int timelines = static_cast<int>(markers / kMarkersPerTimeline);
     try {
         const std::filesystem::path folder(argv[1]);
         const auto bundle = folder / "Large.fcpbundle";
@@ -114,10 +119,11 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(staging);
         {
             LibraryBuilder library(staging, "Large", {.seed = 7});
-            for (int e = 0; e < kEvents; ++e) {
+            for (int e = 0; e * kTimelinesPerEvent < timelines; ++e) {
                 EventBuilder& event = library.event(numbered("Day ", e + 1, 2));
                 addRoles(event);
-                for (int t = 0; t < kTimelinesPerEvent; ++t) addTimeline(event, e, t);
+                for (int t = 0; t < kTimelinesPerEvent && e * kTimelinesPerEvent + t < timelines; ++t)
+                    addTimeline(event, e, t);
                 event.finish();  // writes the blobs now, so only one event's graph is held at a time
             }
             library.finish();

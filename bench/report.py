@@ -2,13 +2,15 @@
 """Turns quillo-bench's JSON output and the scan's peak memory into the results table and results.json.
 
 usage: report.py BENCHMARKS_JSON PEAK_RSS_KB PROCESS_WALL RESULTS_JSON CONTROLLERS_JSON VIEWS_JSON IPC_JSON
-                 VIEWS_A11Y_JSON LAUNCH_JSON SERVICES_JSON VIEWS_XCB_JSON ATSPI_HEARD OUTSIDE_JSON
+                 VIEWS_A11Y_JSON LAUNCH_JSON SERVICES_JSON VIEWS_XCB_JSON ATSPI_HEARD OUTSIDE_JSON OUT
 PROCESS_WALL is GNU time's elapsed "[h:]m:ss.ss" of the same quillotodo-scan process; CONTROLLERS_JSON
 is quillo-controllers-bench's output, VIEWS_JSON quillo-views-bench's, IPC_JSON quillo-ipc-bench's,
 VIEWS_A11Y_JSON quillo-views-bench's on a real X server with the accessibility bridge on and a
 screen reader's client listening, VIEWS_XCB_JSON the same run without the bridge, ATSPI_HEARD the file
 with the number of events that client heard, LAUNCH_JSON quillo-launch-bench's, SERVICES_JSON
-quillo-services-bench's, OUTSIDE_JSON outside-search.py's samples.
+quillo-services-bench's, OUTSIDE_JSON outside-search.py's samples. OUT is the folder bench/run writes:
+how the figures grow is read from the launch, benchmarks, views and outside files in it and in its
+folders of 20,000 and 320,000 markers, with the load average each size ran at (load.txt).
 Exits 1 when a target is missed.
 """
 
@@ -17,6 +19,10 @@ import statistics
 import sys
 
 TO_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+# The sizes of the growth table, in markers; the middle one is the library of the other figures.
+SIZES = (20000, 80000, 320000)
+# The most a figure may grow from 80,000 to 320,000 markers: linear, with 10% for noise.
+MAX_GROWTH = 4.4
 
 
 def aggregates(path, aggregate):
@@ -94,6 +100,84 @@ def outside(figure, r, name, unit, **check):
 def stall(figure, stall_ms, busy_ms, **check):
     """A row of a longest main-thread stall with the busiest time between two ticks."""
     return row(figure, stall_ms, "ms", note=f"busy {busy_ms:.1f} ms", **check)
+
+
+def counter_spread(path, benchmark, counter):
+    """A counter's median, lowest and highest over the repetitions of one benchmark."""
+    return tuple(aggregates(path, aggregate)[benchmark][1][counter] for aggregate in ("median", "min", "max"))
+
+
+def time_spread(path, benchmark, scale):
+    """A benchmark's time in seconds times `scale`: median, lowest and highest of its repetitions."""
+    return tuple(aggregates(path, aggregate)[benchmark][0] * scale for aggregate in ("median", "min", "max"))
+
+
+# The growth table's figures: name, unit, digits, and how to read them from one size's folder.
+GROWTH = (
+    ("launch until idle, longest stall", "ms", 0,
+     lambda d: counter_spread(f"{d}/launch.json", "launch_to_list", "launch_stall_ms")),
+    ("  a refresh changing the list, longest stall", "ms", 0,
+     lambda d: counter_spread(f"{d}/launch.json", "launch_to_list", "change_stall_ms")),
+    ("outside: launch until the footer reads every marker", "s", 2,
+     lambda d: spread(outside_samples(d)["launch_to_count_s"])),
+    ("peak RSS of the program, list shown", "MiB", 0,
+     lambda d: counter_spread(f"{d}/launch.json", "launch_to_list", "peak_rss_mib")),
+    ("TodoScanner.scan, threads as the application", "x floor", 2,
+     lambda d: counter_spread(f"{d}/benchmarks.json", "floor_and_scans", "scan_parallel_ratio")),
+    ("window: first character typed, until idle", "ms", 1,
+     lambda d: time_spread(f"{d}/views.json", "window_search_first_character", 1e3)),
+    ("window: search cleared, until idle", "ms", 1,
+     lambda d: time_spread(f"{d}/views.json", "window_search_clear", 1e3)),
+    ("outside: first character until the footer's count", "ms", 1,
+     lambda d: spread(outside_samples(d)["first_character_ms"])),
+    ("outside: search cleared until the footer's count", "ms", 1,
+     lambda d: spread(outside_samples(d)["clear_ms"])),
+)
+# Targets of the largest size beside its growth, by figure.
+AT_LARGEST = {"outside: first character until the footer's count": 35, "peak RSS of the program, list shown": 1024}
+
+
+def outside_samples(folder):
+    with open(f"{folder}/outside.json", encoding="utf-8") as f:
+        return json.load(f)
+
+
+def load_average(folder):
+    try:
+        with open(f"{folder}/load.txt", encoding="utf-8") as f:
+            return f.read().strip()
+    except FileNotFoundError:
+        return "?"
+
+
+def growth(out):
+    """The growth table's rows, each with whether its targets were met, and the figures by size."""
+    folders = {size: out if size == 80000 else f"{out}/{size}" for size in SIZES}
+    figures = {}
+    rows = []
+    for name, unit, digits, read in GROWTH:
+        values = {size: read(folder) for size, folder in folders.items()}
+        figures[name] = {str(size): list(value) for size, value in values.items()}
+        gap = "" if unit.startswith("x") else " "
+        cells = [f"{m:.{digits}f} ({low:.{digits}f}-{high:.{digits}f}){gap}{unit}" for m, low, high in values.values()]
+        ratio = values[320000][0] / values[80000][0] if values[80000][0] else float("inf")
+        ok = ratio <= MAX_GROWTH
+        target = f"x{ratio:.2f} <= x{MAX_GROWTH:g}"
+        if name in AT_LARGEST:
+            ok = ok and values[320000][0] <= AT_LARGEST[name]
+            target += f"; <= {AT_LARGEST[name]:g}{gap}{unit}"
+        rows.append((name, *cells, target, ok))
+    loads = [load_average(folder) for folder in folders.values()]
+    return rows, figures, loads
+
+
+def print_table(header, rows):
+    cells = [header] + [(*line[:-1], "" if line[-1] is None else ("yes" if line[-1] else "NO")) for line in rows]
+    widths = [max(len(line[i]) for line in cells) for i in range(len(header))]
+    for i, line in enumerate(cells):
+        print("  ".join(cell.ljust(width) for cell, width in zip(line, widths)).rstrip())
+        if i == 0:
+            print("  ".join("-" * width for width in widths))
 
 
 def main():
@@ -195,9 +279,6 @@ def main():
         "settings_steps_old_layout_main_stall_ms": settings_window[1]["steps_old_layout_main_stall_ms"],
         "settings_steps_old_layout_main_busy_ms": settings_window[1]["steps_old_layout_main_busy_ms"],
     }
-    with open(results_path, "w", encoding="utf-8") as f:
-        json.dump(results, f, indent=2)
-        f.write("\n")
 
     r = results
     rows = [
@@ -243,16 +324,18 @@ def main():
         keystroke("  first character, Xvfb, no accessibility bridge", r, "xcb_", "first_character",
                   also=painted(r, "xcb_") and r["xcb_window_search_accessibility_active"] == 0),
         keystroke("  search cleared, the same", r, "xcb_", "clear"),
-        outside("outside: launch until the footer reads every marker", r, "launch_to_count_s", "s", at_most=0.8),
+        outside("outside: launch until the footer reads every marker", r, "launch_to_count_s", "s", at_most=0.75),
         outside("outside: first character until the footer's count", r, "first_character_ms", "ms", at_most=35),
         outside("outside: search cleared until the footer's count", r, "clear_ms", "ms"),
         outside("  one reading of the footer through AT-SPI", r, "reading_ms", "ms"),
         row("launch until the first list is shown", r["launch_to_list_s"], "s", 2, at_most=0.7),
         row("peak RSS of the program, list shown", r["launch_peak_rss_mb"], "MiB", 0, at_most=300),
         stall("launch until idle, list shown and published, longest stall", r["launch_main_stall_ms"],
-              r["launch_main_busy_ms"], at_most=50),
+              r["launch_main_busy_ms"], at_most=50,
+              spread=counter_spread(sys.argv[9], "launch_to_list", "launch_stall_ms")[1:]),
         stall("  then a refresh changing the list, longest stall", r["launch_change_stall_ms"],
-              r["launch_change_busy_ms"], at_most=50),
+              r["launch_change_busy_ms"], at_most=50,
+              spread=counter_spread(sys.argv[9], "launch_to_list", "change_stall_ms")[1:]),
         stall("TodoIPCServer.publish to 4 clients, longest main-thread stall", r["publish_main_stall_ms"],
               r["publish_main_busy_ms"], at_most=50),
         row("todoList, one encode beside the publish", r["publish_one_encode_ms"], "ms"),
@@ -269,15 +352,19 @@ def main():
         stall("  the same with the mapping in the settings file", r["settings_steps_old_layout_main_stall_ms"],
               r["settings_steps_old_layout_main_busy_ms"]),
     ]
-    header = ("figure (median)", "value", "target", "met")
-    cells = [header] + [(a, b, c, "" if ok is None else ("yes" if ok else "NO")) for a, b, c, ok in rows]
-    widths = [max(len(line[i]) for line in cells) for i in range(4)]
-    for i, line in enumerate(cells):
-        print("  ".join(cell.ljust(width) for cell, width in zip(line, widths)).rstrip())
-        if i == 0:
-            print("  ".join("-" * width for width in widths))
+    print_table(("figure (median)", "value", "target", "met"), rows)
+
+    grown, grown_figures, loads = growth(sys.argv[14])
+    results["growth"] = grown_figures
+    results["growth_load_average"] = dict(zip(map(str, SIZES), loads))
+    with open(results_path, "w", encoding="utf-8") as f:
+        json.dump(results, f, indent=2)
+        f.write("\n")
+    print("\nhow it grows (median, spread; load average at the start of each size: "
+          + ", ".join(f"{size:,}: {load}" for size, load in zip(SIZES, loads)) + ")")
+    print_table(("figure", *(f"{size:,} markers" for size in SIZES), "320,000 / 80,000, target", "met"), grown)
     print(f"\nwritten to {results_path}")
-    return 0 if all(ok is not False for *_, ok in rows) else 1
+    return 0 if all(ok is not False for *_, ok in rows + grown) else 1
 
 
 if __name__ == "__main__":

@@ -246,6 +246,8 @@ void run(char** arguments) {
                                                         window.locator);
     window.pane->resize(1280, 900);
     window.pane->show();
+    while (window.pane->list()->model()->isPreparing())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     QCoreApplication::processEvents();
 
     WholeWindow whole;
@@ -254,7 +256,8 @@ void run(char** arguments) {
     whole.window = &whole.app.showMainWindow();
     QObject::connect(&whole.window->refreshRoutine(), &quillo::RefreshRoutine::published, [&] { published = true; });
     whole.window->resize(1440, 900);
-    while (!published) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (!published || whole.window->contentPane()->list()->model()->isPreparing())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     QCoreApplication::processEvents();
     // Keystrokes a moment after a refresh, as a person types them: the searched texts are folded.
     window.filter.searchTextsFolded().waitForFinished();

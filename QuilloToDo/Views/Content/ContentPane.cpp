@@ -327,7 +327,7 @@ void ContentPane::showFilter() {
 
 void ContentPane::showItems(bool itemsReplaced) {
     shown_ = filter_.filteredItems(index_.sharedItems());
-    list_->setContent(shown_->items, grouping(), itemsReplaced);
+    list_->setContent(shown_->items, grouping(), itemsReplaced, index_.sharedItems());
     footer_->setItemCount(static_cast<qint64>(shown_->items.size()));
 }
 

@@ -53,7 +53,7 @@ public:
 
     // The grouping in use: the stored one, or assignee for a stored text that names none.
     ListGrouping grouping() const;
-    // The to-dos the list shows (pointers into the index's items).
+    // The to-dos the list shows, or shows once their rows are prepared (pointers into the index's items).
     const std::vector<const TodoItem*>& shownItems() const noexcept { return shown_->items; }
 
     const std::optional<platform::UUID>& selectedItemID() const noexcept { return selectedItemID_; }

@@ -2,6 +2,9 @@
 
 #include "Platform/QtBridge/QtText.h"
 
+#include <QThreadPool>
+#include <QtConcurrent>
+
 #include <algorithm>
 #include <optional>
 #include <string_view>
@@ -58,11 +61,12 @@ std::vector<TodoListModel::ShownRow> TodoListModel::shownRows(const std::vector<
     return result;
 }
 
-TodoListRows TodoListModel::rowsFor(const std::vector<const TodoItem*>& items, ListGrouping grouping,
-                                    bool itemsReplaced, RowFlags& ofWidest, std::optional<MatchedRows>& matched) {
+std::shared_ptr<const TodoListRows> TodoListModel::rowsFor(const std::vector<const TodoItem*>& items,
+                                                           ListGrouping grouping, bool itemsReplaced,
+                                                           RowFlags& ofWidest, std::optional<MatchedRows>& matched) {
     // After a refresh the old pointers may name other items at the same addresses: never compared.
     if (!itemsReplaced && grouping == widestGrouping_) {
-        if (auto rows = TodoListRows::narrowed(widestRows_, widestItems_, items, &ofWidest)) {
+        if (auto rows = TodoListRows::narrowed(*widestRows_, widestItems_, items, &ofWidest)) {
             // The rows shown and the new ones are both rows of the widest, in its order: they match
             // where both hold the same row of it.
             RowFlags kept(shown_.size());
@@ -72,28 +76,82 @@ TodoListRows TodoListModel::rowsFor(const std::vector<const TodoItem*>& items, L
                 if (ofWidest[row]) old[after++] = widestShown_[row];
             }
             matched = MatchedRows{std::move(kept), std::move(old)};
-            return std::move(*rows);
+            return std::make_shared<const TodoListRows>(std::move(*rows));
         }
     }
     widestItems_ = items;
     widestGrouping_ = grouping;
-    widestRows_ = TodoListRows(items, grouping);
-    ofWidest.assign(widestRows_.size(), 1);
+    widestRows_ = std::make_shared<const TodoListRows>(items, grouping);
+    ofWidest.assign(widestRows_->size(), 1);
     return widestRows_;
 }
 
-void TodoListModel::setContent(std::vector<const TodoItem*> items, ListGrouping grouping, bool itemsReplaced) {
+void TodoListModel::setContent(std::vector<const TodoItem*> items, ListGrouping grouping, bool itemsReplaced,
+                               std::shared_ptr<const void> list) {
+    ++handedOver_;
+    // While a list is being prepared, the rows shown are of the list before it.
+    if (std::exchange(preparing_, false)) itemsReplaced = true;
+    if (itemsReplaced && list && items.size() >= kPreparedElsewhereFrom) {
+        prepareElsewhere(std::move(items), grouping, std::move(list));
+        return;
+    }
     RowFlags ofWidest;
     std::optional<MatchedRows> matched;
-    TodoListRows rows = rowsFor(items, grouping, itemsReplaced, ofWidest, matched);
-    std::vector<ShownRow> after = shownRows(items, rows);
+    std::shared_ptr<const TodoListRows> rows = rowsFor(items, grouping, itemsReplaced, ofWidest, matched);
+    std::vector<ShownRow> after = shownRows(items, *rows);
+    widestShown_ = std::move(ofWidest);
+    const bool matchKnown = matched.has_value();
+    apply(std::move(items), std::move(rows), std::move(after), grouping, itemsReplaced, std::move(matched), matchKnown,
+          std::move(list));
+}
+
+void TodoListModel::prepareElsewhere(std::vector<const TodoItem*> items, ListGrouping grouping,
+                                     std::shared_ptr<const void> list) {
+    const quint64 handedOver = handedOver_;
+    preparing_ = true;
+    // Matched against the rows shown now: the result is applied only while no other content came since.
+    const bool matching = grouping == grouping_ && !shown_.empty();
+    std::vector<ShownRow> before = matching ? shown_ : std::vector<ShownRow>();
+    // beforeRows keeps the header keys of `before` alive.
+    QtConcurrent::run([items = std::move(items), grouping, list = std::move(list), before = std::move(before),
+                       beforeRows = rows_, matching]() mutable {
+        auto prepared = std::make_shared<Prepared>();
+        prepared->rows = std::make_shared<const TodoListRows>(items, grouping);
+        prepared->after = shownRows(items, *prepared->rows);
+        if (matching) prepared->matched = matchRows(before, prepared->after, false);
+        prepared->items = std::move(items);
+        prepared->list = std::move(list);
+        return prepared;
+    })
+        .then(this,
+              [this, handedOver, grouping](std::shared_ptr<Prepared> prepared) {
+                  if (handedOver != handedOver_) {
+                      letGo(std::move(prepared->list));
+                      return;
+                  }
+                  preparing_ = false;
+                  widestItems_ = prepared->items;
+                  widestGrouping_ = grouping;
+                  widestRows_ = prepared->rows;
+                  widestShown_.assign(widestRows_->size(), 1);
+                  apply(std::move(prepared->items), std::move(prepared->rows), std::move(prepared->after), grouping,
+                        true, std::move(prepared->matched), true, std::move(prepared->list));
+              })
+        .onFailed(this, [this, handedOver] {
+            if (handedOver == handedOver_) preparing_ = false;
+        });
+}
+
+void TodoListModel::apply(std::vector<const TodoItem*> items, std::shared_ptr<const TodoListRows> rows,
+                          std::vector<ShownRow> after, ListGrouping grouping, bool itemsReplaced,
+                          std::optional<MatchedRows> matched, bool matchKnown, std::shared_ptr<const void> list) {
     const bool sameGrouping = grouping == grouping_;
     grouping_ = grouping;
-    widestShown_ = std::move(ofWidest);
     bool anyRowStayed = false;
     // From no rows a reset tells views the same as one insertion, without matching every new row.
     if (sameGrouping && !shown_.empty() &&
-        applyRowByRow(items, rows, after, itemsReplaced, std::move(matched), anyRowStayed)) {
+        applyRowByRow(items, rows, after, itemsReplaced, std::move(matched), matchKnown, anyRowStayed)) {
+        showsList(std::move(list));
         // Rows that stayed may carry edited markers after a refresh.
         if (itemsReplaced && anyRowStayed) {
             emit dataChanged(index(0), index(static_cast<int>(shown_.size()) - 1),
@@ -107,6 +165,17 @@ void TodoListModel::setContent(std::vector<const TodoItem*> items, ListGrouping 
     rows_ = std::move(rows);
     shown_ = std::move(after);
     endResetModel();
+    showsList(std::move(list));
+}
+
+void TodoListModel::showsList(std::shared_ptr<const void> list) {
+    if (list != list_) letGo(std::exchange(list_, std::move(list)));
+}
+
+void TodoListModel::letGo(std::shared_ptr<const void> list) {
+    // Freeing a large list takes milliseconds the main thread does not have: a worker lets go of it,
+    // and frees it if it is the last holder.
+    if (list) QThreadPool::globalInstance()->start([list = std::move(list)]() mutable { list.reset(); });
 }
 
 // Which rows of each list also stand in the other, matched by identity; nothing when an identity
@@ -178,9 +247,10 @@ std::optional<TodoListModel::MatchedRows> TodoListModel::matchRows(const std::ve
     return std::pair{std::move(kept), std::move(old)};
 }
 
-bool TodoListModel::applyRowByRow(std::vector<const TodoItem*>& items, TodoListRows& rows, std::vector<ShownRow>& after,
-                                  bool itemsReplaced, std::optional<MatchedRows> matched, bool& anyRowStayed) {
-    if (!matched) matched = matchRows(shown_, after, !itemsReplaced);
+bool TodoListModel::applyRowByRow(std::vector<const TodoItem*>& items, std::shared_ptr<const TodoListRows>& rows,
+                                  std::vector<ShownRow>& after, bool itemsReplaced, std::optional<MatchedRows> matched,
+                                  bool matchKnown, bool& anyRowStayed) {
+    if (!matchKnown) matched = matchRows(shown_, after, !itemsReplaced);
     if (!matched) return false;
     const RowFlags& kept = matched->first;
     const RowFlags& old = matched->second;
@@ -218,7 +288,7 @@ bool TodoListModel::applyRowByRow(std::vector<const TodoItem*>& items, TodoListR
         if (!kept[row]) repointed[row].item = nullptr;
     }
     shown_ = std::move(repointed);
-    const TodoListRows previous = std::exchange(rows_, std::move(rows));
+    const std::shared_ptr<const TodoListRows> previous = std::exchange(rows_, std::move(rows));
     items_ = std::move(items);
 
     // Removals from the last run back, so that every row number refers to the rows as they stand.

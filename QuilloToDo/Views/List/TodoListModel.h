@@ -8,6 +8,7 @@
 
 #include <QAbstractListModel>
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -27,6 +28,10 @@ namespace quillo {
 // Changes are announced row by row where that is cheaper for a view than starting over: rows that
 // leave or arrive between otherwise unchanged rows are removed and inserted; a change that moves rows
 // (another grouping) or touches rows in many places resets the model.
+//
+// A large new list that comes with the list it points into is grouped, sorted and matched against the
+// rows shown on a worker, so the main thread only applies the change: until then the model shows what
+// it showed, and a newer setContent supersedes it. A filter narrowed over the same list stays at once.
 class TodoListModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -41,10 +46,18 @@ public:
 
     explicit TodoListModel(QObject* parent = nullptr);
 
+    // From this many items a replaced list is prepared on a worker.
+    static constexpr std::size_t kPreparedElsewhereFrom = 5000;
+
     // The shown items (already filtered, in index order) and their grouping. `itemsReplaced` says that
     // the list the pointers point into is a new one (a refresh), so rows that stay may show new
-    // content; otherwise only the filter or the grouping changed.
-    void setContent(std::vector<const TodoItem*> items, ListGrouping grouping, bool itemsReplaced);
+    // content; otherwise only the filter or the grouping changed. `list`, the list the items point
+    // into, is kept while they are shown; without it they are read during this call only, and shown
+    // at once.
+    void setContent(std::vector<const TodoItem*> items, ListGrouping grouping, bool itemsReplaced,
+                    std::shared_ptr<const void> list = {});
+    // Whether content handed over is still being prepared: the rows are those of the content before.
+    bool isPreparing() const noexcept { return preparing_; }
     void setSelectedID(const std::optional<platform::UUID>& id);
     void setCompletedInReminders(const std::set<platform::UUID>& ids);
 
@@ -80,27 +93,51 @@ private:
     using RowFlags = TodoListRows::RowFlags;
     using MatchedRows = std::pair<RowFlags, RowFlags>;
 
+    // A replaced list, grouped and matched on a worker against the rows shown when it was handed over.
+    struct Prepared {
+        std::vector<const TodoItem*> items;
+        std::shared_ptr<const void> list;
+        std::shared_ptr<const TodoListRows> rows;
+        std::vector<ShownRow> after;
+        std::optional<MatchedRows> matched;  // nothing: the change resets
+    };
+
+    void prepareElsewhere(std::vector<const TodoItem*> items, ListGrouping grouping, std::shared_ptr<const void> list);
+    // Shows `rows` of `items` with `after`, row by row where `matched` allows, else by a reset.
+    void apply(std::vector<const TodoItem*> items, std::shared_ptr<const TodoListRows> rows,
+               std::vector<ShownRow> after, ListGrouping grouping, bool itemsReplaced,
+               std::optional<MatchedRows> matched, bool matchKnown, std::shared_ptr<const void> list);
+
     // The rows of `items`, narrowed from the rows last built in full where they can be: typing in the
     // search field then groups and sorts nothing again. `ofWidest` receives which rows of the rows
     // built in full they are; `matched`, when they were narrowed, how they match the rows shown.
-    TodoListRows rowsFor(const std::vector<const TodoItem*>& items, ListGrouping grouping, bool itemsReplaced,
-                         RowFlags& ofWidest, std::optional<MatchedRows>& matched);
+    std::shared_ptr<const TodoListRows> rowsFor(const std::vector<const TodoItem*>& items, ListGrouping grouping,
+                                                bool itemsReplaced, RowFlags& ofWidest,
+                                                std::optional<MatchedRows>& matched);
     static std::vector<ShownRow> shownRows(const std::vector<const TodoItem*>& items, const TodoListRows& rows);
     static std::optional<MatchedRows> matchRows(const std::vector<ShownRow>& before, const std::vector<ShownRow>& after,
                                                 bool sameItems);
     // `matched` when it is known already, else found by matchRows.
-    bool applyRowByRow(std::vector<const TodoItem*>& items, TodoListRows& rows, std::vector<ShownRow>& after,
-                       bool itemsReplaced, std::optional<MatchedRows> matched, bool& anyRowStayed);
+    bool applyRowByRow(std::vector<const TodoItem*>& items, std::shared_ptr<const TodoListRows>& rows,
+                       std::vector<ShownRow>& after, bool itemsReplaced, std::optional<MatchedRows> matched,
+                       bool matchKnown, bool& anyRowStayed);
+    // Keeps `list` for the rows now shown, letting go of the one before.
+    void showsList(std::shared_ptr<const void> list);
+    static void letGo(std::shared_ptr<const void> list);
     // dataChanged over each run of consecutive rows among `rows` (ascending).
     void emitRowsChanged(const std::vector<int>& rows, const QList<int>& roles);
 
     std::vector<const TodoItem*> items_;
     ListGrouping grouping_ = ListGrouping::assignee;
-    TodoListRows rows_;  // owns the header keys the shown rows point to
+    std::shared_ptr<const TodoListRows> rows_ = std::make_shared<const TodoListRows>();  // owns the header keys
     std::vector<ShownRow> shown_;
+    std::shared_ptr<const void> list_;  // what the shown items point into, when it was given
+    // Counts the content handed over; a preparation is shown only while it is the newest.
+    quint64 handedOver_ = 0;
+    bool preparing_ = false;
     std::vector<const TodoItem*> widestItems_;
     ListGrouping widestGrouping_ = ListGrouping::assignee;
-    TodoListRows widestRows_;
+    std::shared_ptr<const TodoListRows> widestRows_ = std::make_shared<const TodoListRows>();
     RowFlags widestShown_;  // which of widestRows_ the shown rows are
     std::optional<platform::UUID> selectedID_;
     std::unordered_set<platform::UUID> completedInReminders_;

@@ -126,8 +126,9 @@ TodoListView::TodoListView(QWidget* parent)
     showListOrNotice();
 }
 
-void TodoListView::setContent(std::vector<const TodoItem*> items, ListGrouping grouping, bool itemsReplaced) {
-    model_->setContent(std::move(items), grouping, itemsReplaced);
+void TodoListView::setContent(std::vector<const TodoItem*> items, ListGrouping grouping, bool itemsReplaced,
+                              std::shared_ptr<const void> list) {
+    model_->setContent(std::move(items), grouping, itemsReplaced, std::move(list));
 }
 
 void TodoListView::setSelectedID(const std::optional<platform::UUID>& id) {

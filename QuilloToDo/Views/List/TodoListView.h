@@ -8,6 +8,7 @@
 #include <QPersistentModelIndex>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <unordered_set>
@@ -31,7 +32,8 @@ public:
     explicit TodoListView(QWidget* parent = nullptr);
 
     // See TodoListModel::setContent.
-    void setContent(std::vector<const TodoItem*> items, ListGrouping grouping, bool itemsReplaced);
+    void setContent(std::vector<const TodoItem*> items, ListGrouping grouping, bool itemsReplaced,
+                    std::shared_ptr<const void> list = {});
     void setSelectedID(const std::optional<platform::UUID>& id);
     void setCompletedInReminders(const std::set<platform::UUID>& ids);
 

@@ -1,10 +1,14 @@
 #include "QuilloToDo/Views/List/TodoListModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +43,28 @@ std::vector<QString> freshRowIDs(const std::vector<const TodoItem*>& items, List
     TodoListModel fresh;
     fresh.setContent(items, grouping, true);
     return rowIDs(fresh);
+}
+
+using List = std::vector<TodoItem>;
+
+// A list large enough to be prepared off the main thread: `count` items of ann and bob.
+std::shared_ptr<const List> largeList(std::size_t count) {
+    auto list = std::make_shared<List>();
+    for (std::size_t i = 0; i < count; ++i)
+        list->push_back(item("x" + std::to_string(i), i % 2 ? "ann" : "bob", static_cast<double>(i)));
+    return list;
+}
+
+std::vector<const TodoItem*> all(const List& list) {
+    std::vector<const TodoItem*> result;
+    for (const TodoItem& entry : list) result.push_back(&entry);
+    return result;
+}
+
+bool waitUntilShown(const TodoListModel& model) {
+    const QDeadlineTimer deadline(30'000);
+    while (model.isPreparing() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !model.isPreparing();
 }
 
 class TodoListModelTest : public ::testing::Test {
@@ -150,6 +176,51 @@ TEST_F(TodoListModelTest, SelectionAndReminderMarksRepaintOnlyTheirRows) {
                     .endsWith(QStringLiteral(", completed in its reminders list")));
     EXPECT_FALSE(model.index(2).data(Qt::AccessibleDescriptionRole).toString().contains(QStringLiteral("reminders")));
     EXPECT_EQ(model.index(3).data(Qt::DisplayRole).toString(), QStringLiteral("bob"));
+}
+
+// A large replaced list is shown once prepared, in the order a list built at once has, row by row
+// where it can; a list handed over while another is prepared wins, and the lists let go are freed.
+TEST_F(TodoListModelTest, LargeListsArePreparedElsewhereAndTheNewestWins) {
+    const std::size_t count = TodoListModel::kPreparedElsewhereFrom + 2;
+    auto first = largeList(count);
+    model.setContent(all(*first), ListGrouping::assignee, true, first);
+    EXPECT_TRUE(model.isPreparing());
+    EXPECT_EQ(model.rowCount(), 0);
+    ASSERT_TRUE(waitUntilShown(model));
+    EXPECT_EQ(rowIDs(model), freshRowIDs(all(*first), ListGrouping::assignee));
+
+    // A refresh: the same ids and one more, then a second refresh before the first is shown.
+    auto grown = std::make_shared<List>(*first);
+    grown->push_back(item("new", "ann", 0.5));
+    auto newest = std::make_shared<List>(*first);
+    (*newest)[3].text = "edited";
+    std::weak_ptr<const List> firstHeld = first;
+    std::weak_ptr<const List> grownHeld = grown;
+    resets.clear();
+    inserted.clear();
+    model.setContent(all(*grown), ListGrouping::assignee, true, grown);
+    model.setContent(all(*newest), ListGrouping::assignee, true, newest);
+    first.reset();
+    grown.reset();
+    ASSERT_TRUE(waitUntilShown(model));
+    EXPECT_EQ(rowIDs(model), freshRowIDs(all(*newest), ListGrouping::assignee));
+    EXPECT_EQ(model.index(model.rowOf(newest->at(3).id)).data().toString().section('\n', 0, 0), "edited");
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(inserted.count(), 0);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(firstHeld.expired());
+    EXPECT_TRUE(grownHeld.expired());
+
+    // A narrow filter over a list still being prepared shows at once, and stays.
+    auto refreshed = std::make_shared<List>(*newest);
+    model.setContent(all(*refreshed), ListGrouping::assignee, true, refreshed);
+    const std::vector<const TodoItem*> narrow = {&refreshed->at(0), &refreshed->at(1)};
+    model.setContent(narrow, ListGrouping::assignee, false, refreshed);
+    EXPECT_FALSE(model.isPreparing());
+    EXPECT_EQ(rowIDs(model), freshRowIDs(narrow, ListGrouping::assignee));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rowIDs(model), freshRowIDs(narrow, ListGrouping::assignee));
 }
 
 }  // namespace
