@@ -2,8 +2,10 @@
 //   quillotodo-main-window-shots --screenshots DIRECTORY
 // writes first-run.png, then, with the demo library watched, main-window.png (every event open),
 // main-window-sidebar-focus.png (the keyboard on a timeline row), main-window-search.png (a search
-// and the counts it leaves), main-window-timelines-off.png (the first event's timelines switched off)
-// and main-window-sidebar-collapsed.png. Works in a temporary settings file; touches nothing of the user's.
+// and the counts it leaves), main-window-timelines-off.png (the first event's timelines switched off),
+// main-window-minimum.png and main-window-minimum-details.png (the smallest window, without a panel
+// and with Details open) and main-window-sidebar-collapsed.png. Works in a temporary settings file;
+// touches nothing of the user's.
 #include "QuilloToDo/Controllers/IndexController.h"
 #include "QuilloToDo/Controllers/LibraryController.h"
 #include "QuilloToDo/Controllers/MarkerFilterController.h"
@@ -97,6 +99,15 @@ int main(int argc, char** argv) {
     for (const auto& timeline : index.structure().front().events.front().timelines) firstEvent.push_back(timeline.id);
     filter.setTimelines(firstEvent, false);
     shots.shoot(window, "main-window-timelines-off", loaded);
+
+    filter.setTimelines(firstEvent, true);
+    // The smallest window: without a panel, then with Details open.
+    window.resize(quillo::MainWindow::kMinimumWindowSize);
+    shots.shoot(window, "main-window-minimum", loaded);
+    window.contentPane()->apply(quillo::RightPanelAction::open, quillo::RightPanel::details);
+    shots.shoot(window, "main-window-minimum-details", loaded);
+    window.contentPane()->apply(quillo::RightPanelAction::close, quillo::RightPanel::details);
+    window.resize(1180, 760);
 
     window.setSidebarCollapsed(true);
     shots.shoot(window, "main-window-sidebar-collapsed", [&] { return window.isSidebarCollapsed(); });
