@@ -9,6 +9,7 @@ Close and Expand buttons inside the window and inside what shows them.
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -77,16 +78,27 @@ def start(bin_dir, work):
     env = dict(os.environ, XDG_CONFIG_HOME=f"{work}/config", XDG_DATA_HOME=f"{work}/data",
                XDG_RUNTIME_DIR=f"{work}/runtime", QT_QPA_PLATFORM="xcb",
                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QUILLOTODO_REMINDERS_DIR=f"{work}/reminders",
-               # Nothing leaves the machine: no update check, no feedback, no DNS-SD announcement.
+               # Nothing leaves the machine: no update check, no DNS-SD announcement, and no feedback is
+               # sent (a build without a feedback address shows so in the sheet, which must still
+               # open at its top).
                QUILLOTODO_UPDATE_FEED_URL="http://127.0.0.1:9/feed.xml",
-               QUILLOTODO_FEEDBACK_URL="http://127.0.0.1:9/feedback",
                DBUS_SYSTEM_BUS_ADDRESS="unix:path=/nonexistent")
+    env.pop("QUILLOTODO_FEEDBACK_URL", None)
     log = open(f"{work}/app.log", "w")
     return bundle, subprocess.Popen([f"{bin_dir}/QuilloToDo"], env=env, stdout=log, stderr=subprocess.STDOUT)
 
 
 def rows(app):
     return [node for node in walk(app) if role(node) == "list item" and has(node, pyatspi.STATE_SHOWING)]
+
+
+def marker_count(app):
+    """The footer's count of shown to-dos; -1 without a footer."""
+    for node in walk(app):
+        words = node.name.split(" ") if role(node) == "label" and has(node, pyatspi.STATE_SHOWING) else []
+        if len(words) == 2 and words[0].isdigit() and words[1] in ("marker", "markers"):
+            return int(words[0])
+    return -1
 
 
 def check_search_keys(app):
@@ -128,13 +140,52 @@ def check_remove_and_add_again(app, pid, bundle):
     first = find(app, lambda node: role(node) == "list item" and has(node, pyatspi.STATE_SHOWING), timeout=60)
     if not check(first is not None, "the library added again shows its to-dos"):
         return
+    check_list_at_top(app, "the library came back")
+
+    # A second library, through the sidebar's "Add Library...", then the first removed.
+    other = os.path.join(os.path.dirname(bundle), "other", "Other.fcpbundle")
+    shutil.copytree(bundle, other)
+    focus_window(pid)
+    add, _ = tab_until(app, named("Add Library...", "push button"))
+    if not check(add is not None, "Tab reaches the sidebar's \"Add Library...\""):
+        return
+    count = marker_count(app)
+    press("Return")
+    if not check(find(app, named("Add Library", "push button"), timeout=10) is not None,
+                 "Return on the sidebar's \"Add Library...\" opens the file dialog"):
+        return
+    subprocess.run(["xdotool", "type", "--delay", "2", other], check=True)
+    press("Return")
+    for _ in range(100):
+        if marker_count(app) > count:
+            break
+        pump(0.2)
+    check(marker_count(app) > count, "the second library's to-dos join the list")
+    check_list_at_top(app, "a second library was added")
+    focus_window(pid)
+    remove, _ = tab_until(app, named("Remove library", "push button"))
+    if not check(remove is not None, "Tab reaches a remove button"):
+        return
+    count = marker_count(app)
+    press("Return")
+    for _ in range(100):
+        if 0 <= marker_count(app) < count:
+            break
+        pump(0.2)
+    check(0 < marker_count(app) < count, "Return on the remove button removes one of two libraries")
+    check_list_at_top(app, "one of two libraries was removed")
+
+
+def check_list_at_top(app, after):
     pump(1)
     listed = rows(app)
-    shown = listed[0] if listed else first
-    list_box = extents(shown.parent)
-    check(extents(shown)[1] >= list_box[1], "the list starts at its top: its first row is not under the divider")
+    if not check(bool(listed), f"the list shows rows after {after}"):
+        return
+    first = listed[0]
+    check(extents(first)[1] >= extents(first.parent)[1] and first.getIndexInParent() == 0,
+          f"the list starts at its top after {after}: its first row is not under the divider")
     check(not any(has(node, pyatspi.STATE_FOCUSED) and has(node.parent, pyatspi.STATE_FOCUSED) for node in listed),
-          "no row of the list has the keyboard after the library came back")
+          f"no row of the list has the keyboard after {after}")
 
 
 def in_window(node, pid):
@@ -211,6 +262,14 @@ def main(argv):
         return 2
     pyatspi.Registry.getDesktop(0)
     with tempfile.TemporaryDirectory() as work:
+        # Under a window manager, as a person's desktop runs it: focus comes back to the main window
+        # when a dialog closes. openbox runs its start-up command once it manages windows.
+        manager = subprocess.Popen(["openbox", "--sm-disable", "--startup", f"touch {work}/openbox-ready"],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if os.path.exists(f"{work}/openbox-ready"):
+                break
+            pump(0.1)
         bundle, program = start(os.path.abspath(argv[1]), work)
         try:
             try:
@@ -229,6 +288,8 @@ def main(argv):
         finally:
             program.terminate()
             program.wait(timeout=20)
+            manager.terminate()
+            manager.wait(timeout=20)
             if failures:
                 print(open(f"{work}/app.log").read()[-4000:], file=sys.stderr)
     print(f"{len(failures)} failed" if failures else "every check passed")
