@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QKeyEvent>
 
 namespace quillo::QuilloAccessibility {
 
@@ -65,6 +68,26 @@ QAccessibleInterface* paintedButtonFactory(const QString& className, QObject* ob
     return button ? new PaintedButtonAccessible(button) : nullptr;
 }
 
+// Return and Enter press the focused button as Space does, as on Linux desktops; Qt's buttons take
+// Space only. In a dialog Return stays the default button's.
+class ReturnPressesFocusedButton : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || !button->hasFocus() || !button->isEnabled() || qobject_cast<QDialog*>(button->window()))
+            return false;
+        if (!key->isAutoRepeat()) button->click();
+        return true;
+    }
+};
+
 void set(QAbstractButton* button, const char* property, bool value) {
     const QVariant before = button->property(property);
     if (before.isValid() && before.toBool() == value) return;
@@ -86,6 +109,8 @@ void set(QAbstractButton* button, const char* property, bool value) {
 void install() {
     static const bool installed = [] {
         QAccessible::installFactory(paintedButtonFactory);
+        if (QCoreApplication* application = QCoreApplication::instance())
+            application->installEventFilter(new ReturnPressesFocusedButton(application));
         return true;
     }();
     (void)installed;

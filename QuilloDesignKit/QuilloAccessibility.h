@@ -8,8 +8,9 @@ class QAbstractButton;
 // is open now) or that its check box is partly checked.
 namespace quillo::QuilloAccessibility {
 
-// Registers the interface of painted buttons; each painted button's constructor calls it before
-// anything asks for its interface. Idempotent.
+// Registers the interface of painted buttons, and makes Return press the focused button of any
+// window but a dialog; each painted button's constructor calls it before anything asks for its
+// interface. Idempotent; needs the application object.
 void install();
 
 // The button discloses content: expanded or collapsed.

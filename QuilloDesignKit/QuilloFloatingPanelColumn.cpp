@@ -33,6 +33,18 @@ QuilloFloatingPanelColumn::QuilloFloatingPanelColumn(double width, QuilloEdge ed
 
 void QuilloFloatingPanelColumn::addPanel(QWidget* panel, int stretch) { stack_->addWidget(panel, stretch); }
 
+void QuilloFloatingPanelColumn::setColumnWidth(int width) {
+    if (width == fullWidth_) return;
+    fullWidth_ = width;
+    // A running reveal ends at the new width.
+    if (reveal_->state() == QAbstractAnimation::Running) {
+        if (revealed_) reveal_->setEndValue(fullWidth_);
+    } else {
+        setFixedWidth(fullWidth_);
+    }
+    placeSheet();
+}
+
 void QuilloFloatingPanelColumn::setRevealed(bool revealed, bool animated) {
     if (revealed == revealed_) {
         if (reveal_->state() == QAbstractAnimation::Stopped) setVisible(revealed);

@@ -20,6 +20,9 @@ public:
     // Appends `panel` (which becomes the column's child); `stretch` shares spare height.
     void addPanel(QWidget* panel, int stretch = 1);
     QuilloEdge edge() const { return edge_; }
+    // The width the column opens to (the one it was made with, until this changes it).
+    int columnWidth() const { return fullWidth_; }
+    void setColumnWidth(int width);
 
     // Animates only in a window on screen; otherwise the column is shown or hidden at once.
     void setRevealed(bool revealed, bool animated);

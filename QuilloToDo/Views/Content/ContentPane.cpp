@@ -29,9 +29,11 @@
 
 #include "Platform/QtBridge/QtText.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QScrollArea>
@@ -48,6 +50,10 @@ namespace {
 constexpr int kCollapsedHeaderInset = 104;
 constexpr int kSearchBarMaximumWidth = 220;
 constexpr double kPanelColumnWidth = 320;
+// Where the window is too narrow for the list's header beside the full column, the column gives way
+// down to this width.
+constexpr int kMinimumPanelColumnWidth = 160;
+constexpr int kHeaderPaddingHorizontal = 12;
 constexpr int kExpandedPadding = 8;
 constexpr double kToolbarSymbolSize = 13;
 
@@ -160,6 +166,16 @@ ContentPane::ContentPane(IndexController& indexController, MarkerFilterControlle
     connect(&settings_, &WindowSettings::listGroupingRawChanged, this, &ContentPane::showGrouping);
     connect(list_, &TodoListView::itemPicked, this, &ContentPane::pick);
 
+    // Ctrl+F: to the search field from anywhere in the window while the list shows.
+    auto* find = new QAction(this);
+    find->setShortcut(QKeySequence::Find);
+    find->setShortcutContext(Qt::WindowShortcut);
+    connect(find, &QAction::triggered, this, [this] {
+        searchBar_->field()->setFocus(Qt::ShortcutFocusReason);
+        searchBar_->field()->selectAll();
+    });
+    addAction(find);
+
     showFilter();
     showGrouping();
     showIndex();
@@ -167,10 +183,20 @@ ContentPane::ContentPane(IndexController& indexController, MarkerFilterControlle
     showPanels();
 }
 
+void ContentPane::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitPanelColumn();
+}
+
+void ContentPane::fitPanelColumn() {
+    const int header = typeFilter_->stackedMinimumWidth() + 2 * kHeaderPaddingHorizontal;
+    panelColumn_->setColumnWidth(std::clamp(width() - header, kMinimumPanelColumnWidth, int(kPanelColumnWidth)));
+}
+
 QWidget* ContentPane::makeHeader() {
     auto* header = new QWidget;
     auto* rows = new QVBoxLayout(header);
-    rows->setContentsMargins(12, 16, 12, 12);
+    rows->setContentsMargins(kHeaderPaddingHorizontal, 16, kHeaderPaddingHorizontal, 12);
     rows->setSpacing(12);
 
     typeFilter_ = new MarkerTypeFilterView(makeToolbar(), header);

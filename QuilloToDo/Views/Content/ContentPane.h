@@ -103,8 +103,13 @@ signals:
     void selectedItemIDChanged();
     void panelsChanged();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* makeHeader();
+    // The panel column narrows where the header could not show whole beside it.
+    void fitPanelColumn();
     QWidget* makeToolbar();
     QuilloFloatingPanel* makePanel(RightPanel panel, QWidget* content);
     QWidget* panelContent(RightPanel panel, std::size_t copy) const;

@@ -9,10 +9,14 @@
 #include "QuilloDesignKit/QuilloTooltipPill.h"  // QuilloTooltip holds a QPointer to it
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace quillo {
 namespace {
@@ -45,6 +49,10 @@ SearchBar::SearchBar(QWidget* parent) : QWidget(parent), field_(new QLineEdit(th
     palette.setColor(QPalette::PlaceholderText, Color::quilloTextTertiary());
     field_->setPalette(palette);
     field_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    // Never narrower than its placeholder: a field cut to "S…" no longer says what it is for. The
+    // field keeps 2 px on each side of its text.
+    field_->setMinimumWidth(int(std::ceil(QFontMetricsF(field_->font()).horizontalAdvance(field_->placeholderText()))) +
+                            5);
     field_->installEventFilter(this);  // the bar draws the field's focus ring
     layout->addWidget(field_, 1);
 
@@ -75,6 +83,12 @@ void SearchBar::setText(const QString& text) {
 
 bool SearchBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == field_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) update();
+    // Escape empties a field with text; in an empty one it is left to the window.
+    if (watched == field_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !field_->text().isEmpty()) {
+        field_->clear();
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -8,7 +8,8 @@ class QToolButton;
 namespace quillo {
 
 // The search field above the to-do list: a magnifying glass, the text field and, while there is text,
-// a button that empties it. Every keystroke reports the whole text at once; Return does nothing more.
+// a button that empties it. Every keystroke reports the whole text at once; Return does nothing more;
+// Escape empties it.
 class SearchBar : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)

@@ -12,8 +12,12 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quillo {
 namespace {
+
+constexpr int kRowSpacing = 12;
 
 struct KindChip {
     const char* symbol;
@@ -35,7 +39,9 @@ MarkerTypeFilterView::MarkerTypeFilterView(QWidget* trailing, QWidget* parent)
     : QWidget(parent),
       header_(new QuilloSectionHeader(QStringLiteral("Marker Type"), this)),
       headerRow_(new QHBoxLayout),
-      chips_(new FilterChipRow(this)) {
+      chips_(new FilterChipRow(this)),
+      row_(new QHBoxLayout),
+      trailing_(trailing) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
@@ -57,12 +63,37 @@ MarkerTypeFilterView::MarkerTypeFilterView(QWidget* trailing, QWidget* parent)
     }
     chips_->setChips(chips);
 
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    row->addWidget(chips_, 1, Qt::AlignVCenter);
-    if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
-    layout->addLayout(row);
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(kRowSpacing);
+    row_->addWidget(chips_, 1, Qt::AlignVCenter);
+    if (trailing_) row_->addWidget(trailing_, 0, Qt::AlignVCenter);
+    layout->addLayout(row_);
+}
+
+int MarkerTypeFilterView::stackedMinimumWidth() const {
+    const int chips = chips_->sizeHint().width();
+    return trailing_ ? std::max(chips, trailing_->minimumSizeHint().width()) : chips;
+}
+
+void MarkerTypeFilterView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Decided by the width alone, not by what the arrangement asks: it cannot swing back and forth.
+    if (trailing_) {
+        setStacked(width() < chips_->sizeHint().width() + kRowSpacing + trailing_->sizeHint().width());
+    }
+}
+
+void MarkerTypeFilterView::setStacked(bool stacked) {
+    if (stacked == stacked_) return;
+    stacked_ = stacked;
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    if (stacked) {
+        row_->removeWidget(trailing_);
+        column->addWidget(trailing_, 0, Qt::AlignLeft);
+    } else {
+        column->removeWidget(trailing_);
+        row_->addWidget(trailing_, 0, Qt::AlignVCenter);
+    }
 }
 
 void MarkerTypeFilterView::setSelectedKinds(const std::set<MarkerKind>& kinds) {

@@ -7,6 +7,7 @@
 #include <set>
 
 class QHBoxLayout;
+class QVBoxLayout;
 
 namespace quillo {
 
@@ -15,7 +16,9 @@ class QuilloChip;
 class QuilloSectionHeader;
 
 // "Marker Type": one chip per kind (Standard, To-Do, Chapter), selected while the kind is in the
-// edited set, followed by trailing content (the window's search bar and toolbar).
+// edited set, followed by trailing content (the window's search bar and toolbar). Where the chips
+// and the trailing content do not both fit in one row, the trailing content takes a row of its own
+// under the chips.
 class MarkerTypeFilterView : public QWidget {
     Q_OBJECT
 
@@ -34,17 +37,29 @@ public:
     void setHeaderLeadingInset(int inset);
     int headerLeadingInset() const;
 
+    // The narrowest width at which the chips and the trailing content show whole, one above the other.
+    int stackedMinimumWidth() const;
+    bool isStacked() const noexcept { return stacked_; }
+
     FilterChipRow* chipRow() const noexcept { return chips_; }
     QuilloSectionHeader* header() const noexcept { return header_; }
 
 signals:
     void selectedKindsEdited(const std::set<quillo::MarkerKind>& kinds);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void setStacked(bool stacked);
+
     std::set<MarkerKind> selectedKinds_;
     QuilloSectionHeader* header_;
     QHBoxLayout* headerRow_;
     FilterChipRow* chips_;
+    QHBoxLayout* row_;
+    QWidget* trailing_;
+    bool stacked_ = false;
 };
 
 }  // namespace quillo

@@ -37,6 +37,16 @@ constexpr double kDoneMarkSize = 12;
 
 int ceilToInt(double value) { return static_cast<int>(std::ceil(value)); }
 
+// One line of text in the direction of its first strong character, as a label lays it out: a
+// right-to-left text reads from the right edge.
+void drawLine(QPainter& painter, const QRectF& rect, const QString& text, Qt::TextElideMode elide) {
+    const QString shown = QFontMetricsF(painter.font()).elidedText(text, elide, rect.width());
+    painter.save();
+    painter.setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    painter.restore();
+}
+
 }  // namespace
 
 TodoRowDelegate::TodoRowDelegate(QObject* parent)
@@ -81,8 +91,7 @@ void TodoRowDelegate::paintHeader(QPainter& painter, const QRect& rect, const QS
                                               -kRowInsetHorizontal, -kRowInsetVertical);
     painter.setFont(headerFont_);
     painter.setPen(Color::quilloTextSecondary());
-    const QString shown = QFontMetricsF(headerFont_).elidedText(title, Qt::ElideRight, text.width());
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    drawLine(painter, text, title, Qt::ElideRight);
 }
 
 QRectF TodoRowDelegate::doneMarkRect(const QRect& rowRect) const {
@@ -129,16 +138,13 @@ void TodoRowDelegate::paintItem(QPainter& painter, const QStyleOptionViewItem& o
     title.setStrikeOut(TodoRowStyle::isTitleStruckThrough(item));
     painter.setFont(title);
     painter.setPen(TodoRowStyle::titleColor(item));
-    painter.drawText(QRectF(left, top, width, titleMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     titleMetrics.elidedText(platform::toQString(std::string_view(item.text)), Qt::ElideRight, width));
+    drawLine(painter, QRectF(left, top, width, titleMetrics.height()), platform::toQString(std::string_view(item.text)),
+             Qt::ElideRight);
 
     painter.setFont(detailFont_);
     painter.setPen(Color::quilloTextSecondary());
-    painter.drawText(
-        QRectF(left, top + titleMetrics.height() + kLineSpacing, width, detailMetrics.height()),
-        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        detailMetrics.elidedText(platform::toQString(std::string_view(rowDetailLine(item))), Qt::ElideRight, width));
+    drawLine(painter, QRectF(left, top + titleMetrics.height() + kLineSpacing, width, detailMetrics.height()),
+             platform::toQString(std::string_view(rowDetailLine(item))), Qt::ElideRight);
 }
 
 }  // namespace quillo

@@ -6,6 +6,7 @@
 #include "QuilloToDo/Views/Forms/GroupedForm.h"
 #include "QuilloToDo/Views/SettingsWindow/LegalLinks.h"
 #include "QuilloToDo/Views/SettingsWindow/SettingsTexts.h"
+#include "QuilloDesignKit/QuilloAccessibility.h"
 #include "QuilloDesignKit/QuilloAppearancePreset.h"
 #include "QuilloDesignKit/QuilloColor.h"
 #include "QuilloDesignKit/QuilloDesign.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -34,6 +36,7 @@ using platform::ReminderAuthorizationStatus;
 SettingsView::SettingsView(FeedbackSources sources, WindowSettings& settings, RemindersExportService& remindersExport,
                            QWidget* parent)
     : QWidget(parent), sources_(sources), settings_(settings), remindersExport_(remindersExport) {
+    QuilloAccessibility::install();  // Return presses its focused button
     setFixedSize(520, 640);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -44,6 +47,15 @@ SettingsView::SettingsView(FeedbackSources sources, WindowSettings& settings, Re
     buildIntegrations(form);
     buildHelp(form);
     buildLegal(form);
+}
+
+// Escape closes the settings window, as it closes a dialog.
+void SettingsView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isWindow()) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SettingsView::buildAppearance(GroupedForm* form) {

@@ -46,6 +46,9 @@ Q_SIGNALS:
     void showFeedbackChanged(bool shown);
     void remindersRequestingChanged(bool requesting);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void buildAppearance(class GroupedForm* form);
     void buildWindow(GroupedForm* form);

@@ -69,7 +69,9 @@ void SheetStatusLine::setStatus(const QString& text, bool ok) {
     setAccessibleName(text);
     section_->setVisible(!text.isEmpty());
     setNote(QString());
-    if (!text.isEmpty()) form_.revealLater(section_);
+    // A result that comes while the sheet is open scrolls into view; one known before it opens
+    // leaves the sheet at its top, where the focused field is.
+    if (!text.isEmpty() && form_.isVisible()) form_.revealLater(section_);
 }
 
 QString SheetStatusLine::text() const { return text_->text(); }

@@ -6,7 +6,6 @@
 #include "QuilloDesignKit/QuilloPainting.h"
 #include "QuilloDesignKit/QuilloSymbol.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -37,15 +36,6 @@ QSize EventHeaderButton::sizeHint() const {
 }
 
 QSize EventHeaderButton::minimumSizeHint() const { return {int(kChevronSide + kSpacing), sizeHint().height()}; }
-
-// Space is the button's own key; Return folds a disclosure too.
-void EventHeaderButton::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
 
 void EventHeaderButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -8,6 +8,7 @@
 #include "QuilloToDo/Controllers/WatchedLibrary.h"
 #include "QuilloToDo/Views/Shared/BusyIndicator.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -34,7 +35,10 @@ LibraryCardRow::LibraryCardRow(WatchedLibrary& library, QWidget* parent)
     setFont(quilloFont(13, QuilloFontWeight::medium));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(library.name());
-    removeButton_->hide();
+    // In the Tab order at all times; drawn only while the pointer is over the card or the keyboard
+    // is on the button.
+    removeButton_->installEventFilter(this);
+    showRemoveButton();
     connect(removeButton_, &QAbstractButton::clicked, this, &LibraryCardRow::removeRequested);
 
     busy_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -58,9 +62,21 @@ void LibraryCardRow::leaveEvent(QEvent*) { setHovering(false); }
 void LibraryCardRow::setHovering(bool hovering) {
     if (hovering == isHovering_) return;
     isHovering_ = hovering;
-    removeButton_->setVisible(hovering);
+    showRemoveButton();
+}
+
+bool LibraryCardRow::showsRemoveButton() const { return isHovering_ || removeButton_->hasFocus(); }
+
+void LibraryCardRow::showRemoveButton() {
+    removeButton_->setColor(showsRemoveButton() ? Color::quilloTextTertiary() : Qt::transparent);
     placeStatus();
     update();
+}
+
+bool LibraryCardRow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == removeButton_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        showRemoveButton();
+    return QWidget::eventFilter(watched, event);
 }
 
 void LibraryCardRow::resizeEvent(QResizeEvent*) {
@@ -90,7 +106,7 @@ void LibraryCardRow::followLoadState() {
 // Left of the remove button while it shows.
 QRectF LibraryCardRow::statusRect() const {
     double right = width() - kHorizontalPadding;
-    if (isHovering_) right -= removeButton_->sizeHint().width() + kSpacing;
+    if (showsRemoveButton()) right -= removeButton_->sizeHint().width() + kSpacing;
     return {right - kStatusSide, (height() - kStatusSide) / 2, kStatusSide, kStatusSide};
 }
 

@@ -12,7 +12,7 @@ class QuilloSymbolButton;
 
 // One watched library in the sidebar: a folder tile, its name cut in the middle, its load state
 // (a tick once loaded, a spinner before, a warning on an error) and, while the pointer is over the
-// card, a remove button.
+// card or the keyboard is on it, a remove button.
 class LibraryCardRow : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +20,7 @@ public:
 
     WatchedLibrary* library() const { return library_; }
     bool isHovering() const { return isHovering_; }
+    bool showsRemoveButton() const;
     // The spinner of a library not loaded yet.
     bool showsProgress() const;
     QuilloSymbolButton* removeButton() const { return removeButton_; }
@@ -31,6 +32,7 @@ signals:
     void removeRequested();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -38,6 +40,7 @@ protected:
 
 private:
     void setHovering(bool hovering);
+    void showRemoveButton();
     void followLoadState();
     QRectF statusRect() const;
     void placeStatus();

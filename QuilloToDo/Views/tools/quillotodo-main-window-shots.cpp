@@ -2,9 +2,11 @@
 //   quillotodo-main-window-shots --screenshots DIRECTORY
 // writes first-run.png, then, with the demo library watched, main-window.png (every event open),
 // main-window-sidebar-focus.png (the keyboard on a timeline row), main-window-search.png (a search
-// and the counts it leaves), main-window-timelines-off.png (the first event's timelines switched off)
-// main-window-sidebar-collapsed.png and main-window-library-missing.png (the bundle moved away and
-// refreshed: its row warns). Works in a temporary settings file; touches nothing of the user's.
+// and the counts it leaves), main-window-timelines-off.png (the first event's timelines switched off),
+// main-window-minimum.png and main-window-minimum-details.png (the smallest window, without a panel
+// and with Details open), main-window-sidebar-collapsed.png and main-window-library-missing.png (the
+// bundle moved away and refreshed: its row warns). Works in a temporary settings file; touches nothing
+// of the user's.
 #include "QuilloToDo/Controllers/IndexController.h"
 #include "QuilloToDo/Controllers/LibraryController.h"
 #include "QuilloToDo/Controllers/MarkerFilterController.h"
@@ -101,11 +103,19 @@ int main(int argc, char** argv) {
     filter.setTimelines(firstEvent, false);
     shots.shoot(window, "main-window-timelines-off", loaded);
 
+    filter.setTimelines(firstEvent, true);
+    // The smallest window: without a panel, then with Details open.
+    window.resize(quillo::MainWindow::kMinimumWindowSize);
+    shots.shoot(window, "main-window-minimum", loaded);
+    window.contentPane()->apply(quillo::RightPanelAction::open, quillo::RightPanel::details);
+    shots.shoot(window, "main-window-minimum-details", loaded);
+    window.contentPane()->apply(quillo::RightPanelAction::close, quillo::RightPanel::details);
+    window.resize(1180, 760);
+
     window.setSidebarCollapsed(true);
     shots.shoot(window, "main-window-sidebar-collapsed", [&] { return window.isSidebarCollapsed(); });
 
     window.setSidebarCollapsed(false);
-    filter.setTimelines(firstEvent, true);
     if (!QDir(work.path()).rename(QStringLiteral("Demo.fcpbundle"), QStringLiteral("Unmounted.fcpbundle"))) {
         std::fprintf(stderr, "the demo library could not be moved away\n");
         return 1;

@@ -184,10 +184,12 @@ TEST_F(SidebarTest, ARemoveButtonRemovesItsOwnLibraryAfterAnotherWasRemoved) {
     for (const auto* name : {"A", "B", "C"}) libraries_.addLibrary(urlOf(bundle(name, name)));
     ASSERT_EQ(sidebar().libraryCards().size(), 3);
     LibraryCardRow* cardOfB = sidebar().libraryCards()[1];
-    EXPECT_FALSE(cardOfB->removeButton()->isVisibleTo(cardOfB));
+    // Drawn while the pointer is over the card or the keyboard on the button; in the Tab order always.
+    EXPECT_FALSE(cardOfB->showsRemoveButton());
+    EXPECT_TRUE(cardOfB->removeButton()->isVisibleTo(cardOfB));
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(cardOfB, &enter);
-    EXPECT_TRUE(cardOfB->removeButton()->isVisibleTo(cardOfB));
+    EXPECT_TRUE(cardOfB->showsRemoveButton());
     EXPECT_EQ(cardOfB->removeButton()->tooltip()->text(), "Remove library");
 
     libraries_.removeLibrary(0);  // B now stands where C stood when its card was made

@@ -1,0 +1,192 @@
+"""QuilloToDo under openbox, driven by real keys on Xvfb and read through AT-SPI: Ctrl+F and Escape in
+the search field, the feedback sheet opening with its focused field in view, Escape closing it and
+the settings window, Return on the focused button, Tab reaching the remove button, the list at its
+top after a library is removed and added again, and the window at 720 x 480 with and without
+Details: chips, toolbar and the panel's buttons whole inside the window.
+
+    check_keys_and_layout.py BIN_DIR     run inside a display and a session bus (scripts/keys-and-layout)
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+import pyatspi
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from atspi_probe import application, describe, find, focused, has, named, press, pump, role, walk  # noqa: E402
+from check_windows import check, failures, tab_until  # noqa: E402
+
+
+def extents(node):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x, box.y, box.width, box.height
+
+
+def inside(node, outer):
+    x, y, width, height = extents(node)
+    ox, oy, owidth, oheight = outer
+    return width > 0 and height > 0 and x >= ox and y >= oy and x + width <= ox + owidth and y + height <= oy + oheight
+
+
+def in_view(node):
+    """Whether `node` shows whole: inside every ancestor, each of which clips it (a scroll area's
+    viewport shows part of its content), up to its window."""
+    parent = node.parent
+    while parent is not None and role(parent) != "application":
+        if not inside(node, extents(parent)):
+            return False
+        parent = parent.parent
+    return True
+
+
+def window(pid, title):
+    """The visible window of `pid` titled exactly `title` (xdotool's --name matches more), or None."""
+    for found in subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "."],
+                                capture_output=True, text=True).stdout.split():
+        if subprocess.run(["xdotool", "getwindowname", found], capture_output=True, text=True).stdout[:-1] == title:
+            return found
+    return None
+
+
+def focus(pid, title):
+    subprocess.run(["xdotool", "windowfocus", "--sync", window(pid, title)], check=True)
+    pump(0.5)
+
+
+def gone(pid, title):
+    for _ in range(50):
+        if window(pid, title) is None:
+            return True
+        pump(0.1)
+    return False
+
+
+def rows(app):
+    return [node for node in walk(app) if role(node) == "list item" and has(node, pyatspi.STATE_SHOWING)]
+
+
+def check_search_sheet_and_settings(app, pid):
+    press("ctrl+f")
+    field = focused(app)
+    if check(field is not None and field.name == "Search markers", "Ctrl+F puts the focus in the search field"):
+        subprocess.run(["xdotool", "type", "zzz"], check=True)
+        press("Escape")
+        check(field.queryText().getText(0, -1) == "", "Escape empties the search field")
+    press("ctrl+question")
+    editor = find(app, named("Your Feedback"), timeout=10)
+    if check(editor is not None, "Ctrl+? opens the feedback sheet"):
+        focus(pid, "Send Feedback")
+        now = focused(app)  # the editor's viewport takes the focus for it
+        check(now is not None and editor in (now, now.parent), "the feedback text has the focus: " + describe(now))
+        check(in_view(editor), "the focused feedback text lies in view when the sheet opens")
+        press("Escape")
+        check(gone(pid, "Send Feedback"), "Escape closes the feedback sheet")
+    focus(pid, "QuilloToDo")
+    press("ctrl+comma")
+    if check(find(app, named("Window Transparency", "slider"), timeout=10) is not None, "Ctrl+, opens the settings"):
+        focus(pid, "Settings")
+        press("Escape")
+        check(gone(pid, "Settings"), "Escape closes the settings window")
+
+
+def check_remove_and_add_again(app, pid, bundle):
+    focus(pid, "QuilloToDo")
+    remove, seen = tab_until(app, named("Remove library", "push button"))
+    if not check(remove is not None, "Tab reaches the library's remove button: " + " > ".join(seen[-4:])):
+        return
+    press("Return")
+    for _ in range(50):
+        if not rows(app):
+            break
+        pump(0.1)
+    if not check(not rows(app), "Return on the remove button removes the library"):
+        return
+    if not check(tab_until(app, named("Add Library...", "push button"))[0] is not None, "Tab reaches \"Add Library...\""):
+        return
+    press("Return")
+    if not check(find(app, named("Add Library", "push button"), timeout=10) is not None,
+                 "Return on \"Add Library...\" opens the file dialog"):
+        return
+    subprocess.run(["xdotool", "type", "--delay", "2", bundle], check=True)
+    press("Return")
+    find(app, lambda node: role(node) == "list item" and has(node, pyatspi.STATE_SHOWING), timeout=60)
+    pump(1)
+    listed = rows(app)
+    if check(bool(listed), "the library added again shows its to-dos"):
+        check(listed[0].getIndexInParent() == 0 and extents(listed[0])[1] >= extents(listed[0].parent)[1],
+              "the list starts at its top: its first row is not under the divider")
+        check(not any(has(row, pyatspi.STATE_FOCUSED) and has(row.parent, pyatspi.STATE_FOCUSED) for row in listed),
+              "no row of the list has the keyboard after the library came back")
+
+
+def check_minimum_size(app, pid):
+    main = window(pid, "QuilloToDo")
+    subprocess.run(["xdotool", "windowsize", "--sync", main, "720", "480"], check=True)
+    pump(1)
+    geometry = dict(line.split("=") for line in subprocess.run(
+        ["xdotool", "getwindowgeometry", "--shell", main], check=True, capture_output=True, text=True).stdout.split())
+    frame = tuple(int(geometry[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+    for details in (False, True):
+        if details:
+            focus(pid, "QuilloToDo")
+            check(tab_until(app, named("Details", "check box"))[0] is not None, "Tab reaches the Details toggle")
+            press("Return")
+            check(find(app, named("Close", "push button"), timeout=5) is not None, "Return on it opens Details")
+            pump(1)
+        names = ["Standard", "To-Do", "Chapter", "Search markers", "Refresh now",
+                 "Export shown to-dos as a Reminders list", "Details", "Status"] + (["Expand", "Close"] if details else [])
+        for name in names:
+            node = find(app, named(name), timeout=2)
+            check(node is not None and in_view(node) and inside(node, frame),
+                  f"at 720 x 480 {'with' if details else 'without'} Details \"{name}\" shows whole")
+        search, refresh = find(app, named("Search markers")), find(app, named("Refresh now"))
+        check(extents(search)[0] + extents(search)[2] <= extents(refresh)[0], "the search field is clear of the buttons")
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    pyatspi.Registry.getDesktop(0)
+    bin_dir = os.path.abspath(argv[1])
+    with tempfile.TemporaryDirectory() as work:
+        # openbox runs its start-up command once it manages windows.
+        manager = subprocess.Popen(["openbox", "--sm-disable", "--startup", f"touch {work}/ready"])
+        while not os.path.exists(f"{work}/ready"):
+            pump(0.1)
+        bundle = subprocess.run([f"{bin_dir}/quillotodo-demo-library", work], check=True, capture_output=True,
+                                text=True).stdout.strip()
+        os.makedirs(f"{work}/config/QuilloToDo")
+        os.makedirs(f"{work}/runtime", mode=0o700)
+        subprocess.run([f"{bin_dir}/quillotodo-watch-library", f"{work}/config/QuilloToDo/QuilloToDo.conf", bundle],
+                       check=True)
+        # Nothing leaves the machine: no update check, no DNS-SD, no feedback address (the sheet then
+        # says so, and must still open at its top).
+        env = dict(os.environ, XDG_CONFIG_HOME=f"{work}/config", XDG_DATA_HOME=f"{work}/data",
+                   XDG_RUNTIME_DIR=f"{work}/runtime", QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   QUILLOTODO_REMINDERS_DIR=f"{work}/reminders", QUILLOTODO_UPDATE_FEED_URL="http://127.0.0.1:9/feed",
+                   DBUS_SYSTEM_BUS_ADDRESS="unix:path=/nonexistent")
+        env.pop("QUILLOTODO_FEEDBACK_URL", None)
+        program = subprocess.Popen([f"{bin_dir}/QuilloToDo"], env=env, stdout=open(f"{work}/app.log", "w"),
+                                   stderr=subprocess.STDOUT)
+        try:
+            app = application(program.pid)
+            find(app, lambda node: role(node) == "list item" and node.description, timeout=60)
+            focus(program.pid, "QuilloToDo")
+            check_search_sheet_and_settings(app, program.pid)
+            check_remove_and_add_again(app, program.pid, bundle)
+            check_minimum_size(app, program.pid)
+        finally:
+            program.terminate()
+            program.wait(timeout=20)
+            manager.terminate()
+            if failures:
+                print(open(f"{work}/app.log").read()[-4000:], file=sys.stderr)
+    print(f"{len(failures)} failed" if failures else "every check passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
