@@ -52,7 +52,7 @@ constexpr int kSearchBarMaximumWidth = 220;
 constexpr double kPanelColumnWidth = 320;
 // Where the window is too narrow for the list's header beside the full column, the column gives way
 // down to this width.
-constexpr int kMinimumPanelColumnWidth = 160;
+constexpr int kMinimumPanelColumnWidth = 146;
 constexpr int kHeaderPaddingHorizontal = 12;
 constexpr int kExpandedPadding = 8;
 constexpr double kToolbarSymbolSize = 13;
