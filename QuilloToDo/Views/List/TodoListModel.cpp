@@ -125,17 +125,24 @@ void TodoListModel::prepareElsewhere(std::vector<const TodoItem*> items, ListGro
     })
         .then(this,
               [this, handedOver, grouping](std::shared_ptr<Prepared> prepared) {
-                  if (handedOver != handedOver_) {
-                      letGo(std::move(prepared->list));
-                      return;
-                  }
-                  preparing_ = false;
-                  widestItems_ = prepared->items;
-                  widestGrouping_ = grouping;
-                  widestRows_ = prepared->rows;
-                  widestShown_.assign(widestRows_->size(), 1);
-                  apply(std::move(prepared->items), std::move(prepared->rows), std::move(prepared->after), grouping,
-                        true, std::move(prepared->matched), true, std::move(prepared->list));
+                  // A job already done when its continuation is attached runs it at once: queued, the
+                  // result never lands inside the setContent that started it.
+                  QMetaObject::invokeMethod(
+                      this,
+                      [this, handedOver, grouping, prepared] {
+                          if (handedOver != handedOver_) {
+                              letGo(std::move(prepared->list));
+                              return;
+                          }
+                          preparing_ = false;
+                          widestItems_ = prepared->items;
+                          widestGrouping_ = grouping;
+                          widestRows_ = prepared->rows;
+                          widestShown_.assign(widestRows_->size(), 1);
+                          apply(std::move(prepared->items), std::move(prepared->rows), std::move(prepared->after),
+                                grouping, true, std::move(prepared->matched), true, std::move(prepared->list));
+                      },
+                      Qt::QueuedConnection);
               })
         .onFailed(this, [this, handedOver] {
             if (handedOver == handedOver_) preparing_ = false;

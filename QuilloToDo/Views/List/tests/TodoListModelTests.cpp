@@ -207,7 +207,12 @@ TEST_F(TodoListModelTest, LargeListsArePreparedElsewhereAndTheNewestWins) {
     EXPECT_EQ(model.index(model.rowOf(newest->at(3).id)).data().toString().section('\n', 0, 0), "edited");
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(inserted.count(), 0);
-    QThreadPool::globalInstance()->waitForDone();
+    // The stale result lets its list go once its turn on the main thread comes.
+    const QDeadlineTimer deadline(30'000);
+    while (!(firstHeld.expired() && grownHeld.expired()) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThreadPool::globalInstance()->waitForDone();
+    }
     EXPECT_TRUE(firstHeld.expired());
     EXPECT_TRUE(grownHeld.expired());
 
