@@ -41,6 +41,9 @@ QuilloToDoApp::QuilloToDoApp(QSettings& defaults, Options options, QObject* pare
       postlabLocator_(new PostlabLibraryLocator(this)),
       windowSettings_(new WindowSettings(defaults, this)),
       remindersExport_(new RemindersExportService(&defaults, ReminderMappingFile::defaultPath(), nullptr, this)) {
+    // The filter's first pass over a new list, and its roles, then need no walk on the main thread.
+    indexController_->setPreparation(
+        [filter = filterController_](const std::shared_ptr<const TodoItems>& items) { return filter->prepare(items); });
     launchTask_.setSingleShot(true);
     launchTask_.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 5 % early: never before 3 s
     connect(&launchTask_, &QTimer::timeout, this, &QuilloToDoApp::startUpdaterNow);

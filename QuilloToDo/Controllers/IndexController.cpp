@@ -154,6 +154,15 @@ QFuture<void> IndexController::refresh(std::vector<ScannedLibrarySource> librari
         .unwrap()
         .then(this,
               [this, refresh](ScanResult result) {
+                  const bool changed = result.lists && !result.equalsCompared && refresh == newestRefresh_;
+                  QFuture<void> prepared =
+                      changed && preparation_ ? preparation_(result.lists->items) : QtFuture::makeReadyFuture();
+                  // Published whether or not the preparation succeeded: without it a pass only costs more.
+                  return prepared.then(this, [result = std::move(result)](const QFuture<void>&) { return result; });
+              })
+        .unwrap()
+        .then(this,
+              [this, refresh](ScanResult result) {
                   if (result.lists) publishItems(refresh, std::move(result));
                   finishRefresh();
               })

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -82,6 +83,11 @@ public:
     QFuture<void> refresh(std::vector<ScannedLibrarySource> libraries,
                           QFuture<void> publishAfter = QtFuture::makeReadyFuture());
 
+    // What a changed list needs made off the main thread before it is published, so that the
+    // handlers of itemsChanged find it made; the list is published once the future has finished.
+    using Preparation = std::function<QFuture<void>(const std::shared_ptr<const TodoItems>&)>;
+    void setPreparation(Preparation preparation) { preparation_ = std::move(preparation); }
+
 signals:
     void itemsChanged();
     void structureChanged();
@@ -117,6 +123,7 @@ private:
     std::shared_ptr<const TodoScanner> scanner_;  // on every core but one: the main thread keeps its own
     std::shared_ptr<LibraryReadWatch> watch_;
     std::shared_ptr<const TodoItems> items_;
+    Preparation preparation_;
     SidebarStructure structure_;
     int refreshesUnderWay_ = 0;
     std::optional<QString> lastRefreshError_;

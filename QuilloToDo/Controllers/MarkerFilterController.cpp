@@ -73,14 +73,14 @@ bool MarkerFilterController::isExcluded(const std::string& timelineID) const {
 }
 
 // What every pass over one list needs besides the filter, made once per list on a worker thread:
-// the folded searched texts, and the timeline of each item.
+// the folded searched texts, and the timeline of each item; and the list's role options.
 struct MarkerFilterController::PreparedList {
     struct Timeline {
         std::string libraryBookmarkID;
         std::string timelineID;
     };
 
-    explicit PreparedList(const ItemList& items) : texts(items) {
+    explicit PreparedList(const ItemList& items) : texts(items), roles(roleFilterOptions(items)) {
         std::map<std::pair<std::string_view, std::string_view>, std::uint32_t> indexes;
         timelineOfItem.reserve(items.size());
         for (const TodoItem& item : items) {
@@ -94,6 +94,7 @@ struct MarkerFilterController::PreparedList {
     MarkerSearchTexts texts;
     std::vector<std::uint32_t> timelineOfItem;  // indexes into timelines
     std::vector<Timeline> timelines;
+    std::vector<RoleFilterOption> roles;
 };
 
 std::shared_ptr<const FilteredItems> MarkerFilterController::filteredItems(
@@ -163,8 +164,26 @@ const MarkerFilterController::PreparedList* MarkerFilterController::prepared(
         });
         return nullptr;
     }
+    return preparedIfReady(items);
+}
+
+const MarkerFilterController::PreparedList* MarkerFilterController::preparedIfReady(
+    const std::shared_ptr<const ItemList>& items) const {
     // The future holds its result for as long as it is the one kept here.
-    return preparing_.isFinished() ? preparing_.result().get() : nullptr;
+    return sameList(preparedList_, items) && preparing_.isFinished() ? preparing_.result().get() : nullptr;
+}
+
+QFuture<void> MarkerFilterController::prepare(const std::shared_ptr<const ItemList>& items) const {
+    if (!items || items->size() < kPreparedBeforeShownFrom) return QtFuture::makeReadyFuture();
+    (void)prepared(items);
+    return searchTextsFolded();
+}
+
+std::vector<RoleFilterOption> MarkerFilterController::availableRoles(
+    const std::shared_ptr<const ItemList>& items) const {
+    if (!items) return {};
+    if (const PreparedList* ready = preparedIfReady(items)) return ready->roles;
+    return roleFilterOptions(*items);
 }
 
 void MarkerFilterController::storeExcludedTimelines() {

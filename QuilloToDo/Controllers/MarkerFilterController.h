@@ -30,6 +30,8 @@ class MarkerFilterController : public QObject {
 
 public:
     static constexpr const char* kExcludedTimelinesKey = "QuilloToDo.ExcludedTimelineIDs";
+    // From this many items a list is folded before it is shown (prepare()).
+    static constexpr std::size_t kPreparedBeforeShownFrom = 5000;
 
     // Starts with the empty filter and the stored excluded timelines (none when the stored value is
     // missing or not a list of texts).
@@ -54,10 +56,13 @@ public:
     std::shared_ptr<const FilteredItems> filteredItems(const std::shared_ptr<const std::vector<TodoItem>>& items) const;
     // Finishes once the searched texts of the list last filtered are folded.
     QFuture<void> searchTextsFolded() const { return QFuture<void>(preparing_); }
+    // Starts folding a large list before anything filters it, so that its first pass and its roles
+    // need no walk over every item on the main thread; finishes once they are folded. Smaller lists
+    // are folded at their first pass, as before: the returned future has finished.
+    QFuture<void> prepare(const std::shared_ptr<const std::vector<TodoItem>>& items) const;
 
-    std::vector<RoleFilterOption> availableRoles(const std::vector<TodoItem>& items) const {
-        return roleFilterOptions(items);
-    }
+    // The options of a prepared list are those made with its folded texts.
+    std::vector<RoleFilterOption> availableRoles(const std::shared_ptr<const std::vector<TodoItem>>& items) const;
 
 signals:
     void filterChanged();
@@ -71,6 +76,8 @@ private:
     void storeExcludedTimelines();
     // What passes over `items` use once it is ready, else nullptr; starts preparing a new list.
     const PreparedList* prepared(const std::shared_ptr<const ItemList>& items) const;
+    // The same without starting anything.
+    const PreparedList* preparedIfReady(const std::shared_ptr<const ItemList>& items) const;
     void passOverPrepared(const ItemList& items, const PreparedList& prepared, FilteredItems& filtered) const;
     void passOverItems(const ItemList& items, FilteredItems& filtered) const;
 

@@ -4,12 +4,15 @@
 #include "testing/LeaseGate.h"
 #include "testing/LibraryBuilder.h"
 
+#include <QDeadlineTimer>
 #include <QPromise>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <exception>
+#include <stdexcept>
 #include <filesystem>
 #include <thread>
 
@@ -173,6 +176,47 @@ TEST(IndexController, AHeldRefreshPublishesOnlyOnceLetThroughAndNothingOnceSuper
     EXPECT_EQ(timelineNames(index.structure()),
               (std::vector<std::string>{"Early cut 0", "Early cut 1", "Later cut 0"}));
     EXPECT_FALSE(index.isRefreshing());
+}
+
+// A changed list waits for its preparation before anyone sees it, even a failed one; an unchanged
+// list is neither prepared nor published again.
+TEST(IndexController, AChangedListIsPublishedOnlyOnceItsPreparationHasFinished) {
+    TemporaryDirectory dir;
+    const ScannedLibrarySource feature = library(dir.path(), "Feature");
+    IndexController index;
+    const auto changes = recordChanges(index);
+    std::vector<std::shared_ptr<const TodoItems>> prepared;
+    auto gate = std::make_shared<QPromise<void>>();
+    index.setPreparation([&prepared, &gate](const std::shared_ptr<const TodoItems>& items) {
+        prepared.push_back(items);
+        gate->start();
+        return gate->future();
+    });
+
+    const auto refreshed = index.refresh({feature});
+    const QDeadlineTimer deadline(60'000);
+    while (prepared.empty() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(prepared.size(), 1U);
+    EXPECT_EQ(*prepared[0], TodoScanner(1).scan({feature}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(*changes, (std::vector<std::string>{"refreshing", "structure"}));
+    EXPECT_TRUE(index.items().empty());
+    gate->finish();
+    ASSERT_TRUE(test::awaitFuture(refreshed));
+    EXPECT_EQ(index.sharedItems(), prepared[0]);
+    EXPECT_EQ(*changes, (std::vector<std::string>{"refreshing", "structure", "items", "date", "idle"}));
+
+    ASSERT_TRUE(test::awaitFuture(index.refresh({feature})));
+    EXPECT_EQ(prepared.size(), 1U);
+
+    const ScannedLibrarySource trailer = library(dir.path(), "Trailer", 1);
+    gate = std::make_shared<QPromise<void>>();
+    gate->start();
+    gate->setException(std::make_exception_ptr(std::runtime_error("no room")));
+    gate->finish();
+    ASSERT_TRUE(test::awaitFuture(index.refresh({feature, trailer})));
+    EXPECT_EQ(prepared.size(), 2U);
+    EXPECT_EQ(index.items(), TodoScanner(1).scan({feature, trailer}));
 }
 
 // A library whose reading stops answering (its event database's open() waits in the kernel, as on a

@@ -150,6 +150,33 @@ TEST(AvailableRoles, SortByCodePointsOfCanonicalNamesNotByLocaleOrUTF16) {
               (std::vector<std::string>{"Adam", "Zoe", "adam", "zed", decomposedE, fullwidthA, clapper}));
 }
 
+// A large list is folded, roles and all, before anything filters it; the roles given for another
+// list are that list's own, and a small list is left to its first pass.
+TEST_F(MarkerFilterControllerTest, ALargeListIsPreparedWithItsRolesBeforeItsFirstPass) {
+    auto settings = openSettings();
+    const MarkerFilterController controller(*settings);
+    const auto roled = [](std::size_t count, const std::string& prefix) {
+        auto items = std::make_shared<std::vector<TodoItem>>();
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string role = prefix + std::to_string(i % 7);
+            items->push_back(makeItem({.roleName = role, .topLevelRoleUID = "uid " + role}));
+        }
+        return std::shared_ptr<const std::vector<TodoItem>>(std::move(items));
+    };
+    const auto large = roled(MarkerFilterController::kPreparedBeforeShownFrom, "Dialogue ");
+    controller.prepare(large).waitForFinished();
+    EXPECT_EQ(controller.filteredItems(large)->items.size(), large->size());
+    EXPECT_TRUE(controller.searchTextsFolded().isFinished());  // the pass did not start another fold
+    EXPECT_EQ(controller.availableRoles(large), roleFilterOptions(*large));
+    EXPECT_EQ(controller.availableRoles(large).size(), 7U);
+
+    const auto other = roled(MarkerFilterController::kPreparedBeforeShownFrom, "Effects ");
+    EXPECT_EQ(names(controller.availableRoles(other)), names(roleFilterOptions(*other)));
+    const auto small = roled(MarkerFilterController::kPreparedBeforeShownFrom - 1, "Music ");
+    EXPECT_TRUE(controller.prepare(small).isFinished());
+    EXPECT_EQ(names(controller.availableRoles(small)), names(roleFilterOptions(*small)));
+}
+
 TEST(ListGrouping, RawValuesAreExact) {
     for (const auto grouping : kAllListGroupings) EXPECT_EQ(listGrouping(rawValue(grouping)), grouping);
     EXPECT_EQ(rawValue(ListGrouping::event), "event");

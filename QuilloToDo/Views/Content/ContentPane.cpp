@@ -359,7 +359,7 @@ void ContentPane::showItems(bool itemsReplaced) {
 
 void ContentPane::showIndex() {
     showItems(true);
-    rolePicker_->setRoles(filter_.availableRoles(index_.items()));
+    rolePicker_->setRoles(filter_.availableRoles(index_.sharedItems()));
     exportButton_->setEnabled(!index_.items().empty());
     showDetails();
 }

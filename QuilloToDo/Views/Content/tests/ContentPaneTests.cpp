@@ -88,7 +88,7 @@ TEST_F(ContentPaneTest, ChipsEditTheFilterControllersSets) {
     FilterChipRow* roles = pane_->rolePicker()->chipRow();
     QStringList labels;
     for (QWidget* widget : roles->chips()) labels.append(qobject_cast<QuilloChip*>(widget)->label());
-    const std::vector<RoleFilterOption> options = filter_.availableRoles(index_.items());
+    const std::vector<RoleFilterOption> options = filter_.availableRoles(index_.sharedItems());
     ASSERT_FALSE(options.empty());
     QStringList expected;
     for (const RoleFilterOption& option : options) expected.append(platform::toQString(std::string_view(option.name)));
