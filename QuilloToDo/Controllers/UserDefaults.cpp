@@ -5,15 +5,19 @@
 #include "QuilloToDo/Controllers/IniCoding.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QFileDevice>
 #include <QHash>
 #include <QMutex>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -66,6 +70,31 @@ bool writeWhole(QIODevice& device, const QSettings::SettingsMap& values) {
     return !failure;
 }
 
+// QSettings' lock file, left by a copy killed between making it and writing its holder's pid into it:
+// Qt cannot tell that its holder ended and takes it as held for its first 30 seconds, every save
+// waiting that long meanwhile. A live holder keeps an flock on it from the moment it is made, and
+// its pid is in it a moment later; a lock file nobody holds and older than that moment is removed.
+void removeLockOfEndedHolder(const QString& settingsFile) {
+    const QByteArray lock = QFile::encodeName(settingsFile + QStringLiteral(".lock"));
+    const int fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat status {};
+    constexpr auto kBeingMade = std::chrono::seconds(1);
+    const auto made = [&] {
+        return std::chrono::system_clock::from_time_t(status.st_mtim.tv_sec) +
+               std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                   std::chrono::nanoseconds(status.st_mtim.tv_nsec));
+    };
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        std::chrono::system_clock::now() - made() > kBeingMade && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat named {};
+        // Only the file that was looked at, not one a copy made meanwhile under its name.
+        if (::lstat(lock.constData(), &named) == 0 && named.st_ino == status.st_ino && named.st_dev == status.st_dev)
+            ::unlink(lock.constData());
+    }
+    ::close(fd);
+}
+
 QSettings::Format wholeWriteFormat() {
     static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("conf"), readWhole, writeWhole);
     return format;
@@ -78,14 +107,18 @@ QString userDefaultsPath() {
            QStringLiteral("/QuilloToDo/QuilloToDo.conf");
 }
 
-UserDefaults::UserDefaults(const QString& path, QObject* parent) : QSettings(path, wholeWriteFormat(), parent) {}
+UserDefaults::UserDefaults(const QString& path, QObject* parent) : QSettings(path, wholeWriteFormat(), parent) {
+    removeLockOfEndedHolder(fileName());
+}
 
 UserDefaults::~UserDefaults() {
+    removeLockOfEndedHolder(fileName());
     sync();
     reportFailedSave();
 }
 
 bool UserDefaults::event(QEvent* event) {
+    if (event->type() == QEvent::UpdateRequest) removeLockOfEndedHolder(fileName());
     const bool handled = QSettings::event(event);
     if (event->type() == QEvent::UpdateRequest) reportFailedSave();  // QSettings saves on this event
     return handled;

@@ -8,9 +8,16 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QProcess>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -100,4 +107,44 @@ TEST(UserDefaults, ASaveThatDoesNotFitLeavesTheFileAsItWasSaysSoOnceAndLandsLate
         EXPECT_EQ(reread.value("QuilloToDo.ExpandedEvents"), expanded);
         EXPECT_EQ(reread.value("windowGlassDarkness"), "0.25");
     }
+}
+
+// An empty lock file stalls every save for 30 s: Qt cannot tell that the copy which made it ended.
+TEST(UserDefaults, ALockFileLeftByAnEndedCopyIsRemovedOneHeldOrJustMadeIsKept) {
+    namespace fs = std::filesystem;
+    quillo::testing::TemporaryDirectory dir;
+    const fs::path file = dir.path() / "QuilloToDo.conf";
+    const fs::path lock = dir.path() / "QuilloToDo.conf.lock";
+    const auto makeLock = [&](std::chrono::seconds age) {
+        ASSERT_EQ(quillo::testing::runCommand(": > " + quillo::testing::shellQuoted(lock)).status, 0);
+        fs::last_write_time(lock, fs::last_write_time(lock) - age);
+    };
+
+    makeLock(std::chrono::seconds(0));
+    { UserDefaults defaults(qPath(file)); }
+    EXPECT_TRUE(fs::exists(lock)) << "a lock file its copy may still be making";
+
+    makeLock(std::chrono::seconds(60));
+    QProcess holder;
+    // The holder itself becomes the sleep, so killing it lets go of the lock.
+    holder.start("sh", {"-c", "exec 9<\"$0\" && flock 9 && exec sleep 60", qPath(lock)});
+    ASSERT_TRUE(holder.waitForStarted());
+    const auto heldElsewhere = [&] {
+        const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (fd >= 0) ::close(fd);
+        return held;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(heldElsewhere, 10000));
+    { UserDefaults defaults(qPath(file)); }
+    EXPECT_TRUE(fs::exists(lock)) << "a lock file another process holds";
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished());
+
+    UserDefaults defaults(qPath(file));
+    EXPECT_FALSE(fs::exists(lock)) << "a lock file nobody holds";
+    defaults.setValue("QuilloToDo.ListGrouping", "event");
+    runPendingSave(defaults);
+    EXPECT_EQ(defaults.status(), QSettings::NoError);
+    EXPECT_NE(readByAnotherProcess(file).find("QuilloToDo.ListGrouping=event"), std::string::npos);
 }
