@@ -6,6 +6,10 @@
 #include <QHash>
 #include <QMutex>
 #include <QPainter>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <memory>
 
 namespace quillo::QuilloSymbol {
 
@@ -32,19 +36,39 @@ QStringList names() {
 bool hasDrawing(QStringView name) { return QuilloSymbolShapes::drawings().contains(name.toString()); }
 
 QPainterPath shape(QStringView name, QFont::Weight weight) {
-    // Outlining and merging is the costly part; each shape is built once per weight.
-    static QMutex mutex;
-    static QHash<QString, QPainterPath> cache;
+    // Outlining and merging is the costly part; each shape is built once per weight. Built outside
+    // the lock, so that a paint never waits for prepareShapes' worker: at worst both build it.
+    // Never destroyed: the worker may still run while the program exits.
+    struct Cache {
+        QMutex mutex;
+        QHash<QString, QPainterPath> paths;
+    };
+    static Cache* const cache = new Cache;
     const QString key = name.toString() + u'@' + QString::number(int(weight));
-    QMutexLocker lock(&mutex);
-    if (auto found = cache.constFind(key); found != cache.constEnd()) return *found;
+    {
+        QMutexLocker lock(&cache->mutex);
+        if (auto found = cache->paths.constFind(key); found != cache->paths.constEnd()) return *found;
+    }
     const auto& table = QuilloSymbolShapes::drawings();
     const auto drawing = table.find(name.toString());
     if (drawing == table.end()) return {};
     // Outlines and boolean results come out without crossing edges, for the odd-even fill rule.
     const QPainterPath path = drawing->second(strokeFor(weight));
-    cache.insert(key, path);
-    return path;
+    QMutexLocker lock(&cache->mutex);
+    return *cache->paths.insert(key, path);
+}
+
+QFuture<void> prepareShapes(const QList<QFont::Weight>& weights) {
+    const QStringList all = names();
+    auto done = std::make_shared<QPromise<void>>();
+    QFuture<void> future = done->future();
+    done->start();
+    QThreadPool::globalInstance()->start([all, weights, done] {
+        for (QFont::Weight weight : weights)
+            for (const QString& name : all) shape(name, weight);
+        done->finish();
+    });
+    return future;
 }
 
 void paint(QPainter& painter, const QRectF& box, QStringView name, const QColor& color, QFont::Weight weight) {

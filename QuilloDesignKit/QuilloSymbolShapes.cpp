@@ -255,15 +255,16 @@ std::map<QString, Drawing, std::less<>> makeDrawings() {
 }  // namespace
 
 const std::map<QString, Drawing, std::less<>>& drawings() {
-    static const auto table = [] {
-        auto built = makeDrawings();
-        for (auto& [name, drawing] : built)
+    // Never destroyed: a worker may still draw from it while the program exits.
+    static const auto* const table = [] {
+        auto* built = new std::map<QString, Drawing, std::less<>>(makeDrawings());
+        for (auto& [name, drawing] : *built)
             drawing = [inner = std::move(drawing)](double stroke) {
                 return QTransform::fromScale(1 / kUnits, 1 / kUnits).map(inner(stroke));
             };
         return built;
     }();
-    return table;
+    return *table;
 }
 
 }  // namespace quillo::QuilloSymbolShapes

@@ -2,6 +2,8 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFuture>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -73,17 +75,23 @@ QSet<QString> dottedLiteralsInViewSources() {
     return found;
 }
 
-int inkedPixels(const QString& name, int side) {
+QImage drawn(const QString& name, int side, const QColor& color = Qt::white, QFont::Weight weight = QFont::Normal) {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    QuilloSymbol::paint(painter, QRectF(0, 0, side, side), name, Qt::white);
+    QuilloSymbol::paint(painter, QRectF(0, 0, side, side), name, color, weight);
     painter.end();
+    return image;
+}
+
+int inkedPixels(const QImage& image) {
     int inked = 0;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) inked += qAlpha(image.pixel(x, y)) > 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) inked += qAlpha(image.pixel(x, y)) > 0;
     return inked;
 }
+
+int inkedPixels(const QString& name, int side) { return inkedPixels(drawn(name, side)); }
 
 TEST(Symbols, EverySymbolOfTheViewsHasADrawing) {
     for (const QString& name : kSymbolsOfTheViews) {
@@ -120,6 +128,31 @@ TEST(Symbols, IconsDrawSharplyAtTwiceThePixelRatio) {
     EXPECT_EQ(doubled.devicePixelRatio(), 2.0);
     EXPECT_FALSE(QuilloSymbol::hasDrawing(u"no.such.symbol"));
     EXPECT_TRUE(QuilloSymbol::shape(u"no.such.symbol").isEmpty());
+}
+
+TEST(Symbols, ShapesPreparedOnAWorkerDrawAtTheirOwnWeightSizeAndColour) {
+    // Weights no other test draws at: the worker and these paints build them side by side.
+    const QList<QFont::Weight> weights = {QFont::Bold, QFont::Black};
+    QFuture<void> prepared = QuilloSymbol::prepareShapes(weights);
+    QHash<QString, QImage> meanwhile;
+    for (QFont::Weight weight : weights)
+        for (const QString& name : kSymbolsOfTheViews)
+            meanwhile.insert(name + QString::number(weight), drawn(name, 24, Qt::white, weight));
+    prepared.waitForFinished();
+    for (QFont::Weight weight : weights)
+        for (const QString& name : kSymbolsOfTheViews)
+            EXPECT_EQ(drawn(name, 24, Qt::white, weight), meanwhile.value(name + QString::number(weight)))
+                << name.toStdString() << " at weight " << weight;
+
+    // The heavier weight draws the heavier line.
+    EXPECT_GT(inkedPixels(drawn("circle", 40, Qt::white, QFont::Black)),
+              inkedPixels(drawn("circle", 40, Qt::white, QFont::Bold)));
+    // Once built, a shape is drawn at any size in any colour: twice the side, about four times the ink.
+    const QImage small = drawn("xmark.circle.fill", 20, Qt::red, QFont::Bold);
+    const QImage large = drawn("xmark.circle.fill", 40, Qt::blue, QFont::Bold);
+    EXPECT_NEAR(double(inkedPixels(large)) / inkedPixels(small), 4.0, 0.5);
+    EXPECT_EQ(large.pixelColor(20, 4), QColor(Qt::blue));  // on the disc, clear of the cross
+    EXPECT_EQ(small.pixelColor(10, 2), QColor(Qt::red));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "Platform/Reminders/ReminderStore.h"
 #include "Platform/Updater/Updater.h"
 #include "Platform/WindowSystem/WindowActivation.h"
+#include "QuilloDesignKit/QuilloSymbol.h"
 #include "QuilloToDo/Controllers/IndexController.h"
 #include "QuilloToDo/Controllers/LibraryController.h"
 #include "QuilloToDo/Controllers/MarkerFilterController.h"
@@ -44,6 +45,8 @@ QuilloToDoApp::QuilloToDoApp(QSettings& defaults, Options options, QObject* pare
     // The filter's first pass over a new list, and its roles, then need no walk on the main thread.
     indexController_->setPreparation(
         [filter = filterController_](const std::shared_ptr<const TodoItems>& items) { return filter->prepare(items); });
+    // The weights the main window draws nearly all its symbols at, the most used first.
+    QuilloSymbol::prepareShapes({QFont::Medium, QFont::Normal});
     launchTask_.setSingleShot(true);
     launchTask_.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 5 % early: never before 3 s
     connect(&launchTask_, &QTimer::timeout, this, &QuilloToDoApp::startUpdaterNow);
