@@ -70,8 +70,9 @@ EventCard::EventCard(SidebarEventCard card, QWidget* parent)
     });
 }
 
-void EventCard::showCounts(const SidebarEventCard& card) {
-    for (std::size_t i = 0; i < card_.timelines.size(); ++i) card_.timelines[i].count = card.timelines[i].count;
+void EventCard::showCard(const SidebarEventCard& card) {
+    card_ = card;
+    if (headerButton_) headerButton_->setTitle(platform::toQString(std::string_view(card_.title())));
     if (badge_) badge_->setCount(card_.count());
     for (qsizetype i = 0; i < rows_.size(); ++i) rows_[i]->setCount(card_.timelines[std::size_t(i)].count);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuilloToDo/Views/Sidebar/EventHeaderButton.h"
 #include "QuilloToDo/Views/SidebarModel/SidebarEventCard.h"
 
 #include <QAbstractButton>
@@ -30,10 +31,10 @@ public:
     QuilloSymbolButton* checkbox() const { return checkbox_; }
     const QList<TimelineToggleRow*>& rows() const { return rows_; }
 
-    // Takes the counts of a card with the same controls (see hasSameControls), in place: a keystroke
-    // in the search field changes only the numbers, and new widgets would cost far more, above all
-    // for assistive technology.
-    void showCounts(const SidebarEventCard& card);
+    // Takes the title, stored id and counts of a card with the same controls (see hasSameControls), in
+    // place: a keystroke in the search field changes only the numbers, another library only the
+    // titles, and new widgets would cost far more, above all for assistive technology.
+    void showCard(const SidebarEventCard& card);
 
     // Grows or shrinks from `height` to the card's own height over the layout animation (at once
     // while the window is hidden or animations are off).
@@ -56,7 +57,7 @@ private:
     SidebarEventCard card_;
     QWidget* sheet_;  // the header and rows, at their own height
     QVariantAnimation* growth_;
-    QAbstractButton* headerButton_ = nullptr;
+    EventHeaderButton* headerButton_ = nullptr;
     QuilloCountBadge* badge_ = nullptr;
     QuilloSymbolButton* checkbox_ = nullptr;
     QList<TimelineToggleRow*> rows_;

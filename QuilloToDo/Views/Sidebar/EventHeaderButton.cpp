@@ -22,11 +22,16 @@ EventHeaderButton::EventHeaderButton(const QString& title, bool isExpanded, QWid
     : QAbstractButton(parent), isExpanded_(isExpanded) {
     QuilloAccessibility::install();
     QuilloAccessibility::setExpanded(this, isExpanded);
-    setText(title);
-    setAccessibleName(title);
+    setTitle(title);
     setFont(quilloFont(12, QuilloFontWeight::demiBold));
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void EventHeaderButton::setTitle(const QString& title) {
+    if (title == text()) return;
+    setText(title);
+    setAccessibleName(title);
 }
 
 QSize EventHeaderButton::sizeHint() const {

@@ -13,6 +13,7 @@ public:
     EventHeaderButton(const QString& title, bool isExpanded, QWidget* parent = nullptr);
 
     bool isExpanded() const { return isExpanded_; }
+    void setTitle(const QString& title);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

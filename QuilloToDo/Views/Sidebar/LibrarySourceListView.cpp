@@ -173,34 +173,43 @@ void LibrarySourceListView::rebuildEventCards() {
     const auto cards = sidebarEventCards(
         index_.structure(), filter_.filteredItems(index_.sharedItems())->timelineCounts, filter_.excludedTimelineIDs(),
         ExpandedEvents::decode(platform::toStdString(settings_.expandedEvents())));
-    const bool onlyCountsChanged = std::equal(
-        eventCards_.begin(), eventCards_.end(), cards.begin(), cards.end(),
-        [](const EventCard* card, const SidebarEventCard& model) { return hasSameControls(card->card(), model); });
-    if (onlyCountsChanged) {
-        for (qsizetype i = 0; i < eventCards_.size(); ++i) eventCards_[i]->showCounts(cards[std::size_t(i)]);
-        return;
-    }
-
     const std::optional<CardFocus> focus = focusedCardControl();
-    // A card whose folding changed grows or shrinks from the height it had.
-    std::unordered_map<std::string, std::pair<bool, int>> before;
-    for (const EventCard* card : eventCards_) before[card->card().storedID] = {card->card().isExpanded, card->height()};
-    discard(eventCards_);
+    // A card that can show its event as it is now stays, as the focus and a screen reader found it;
+    // the others are made anew, and one whose folding changed grows or shrinks from its old height.
+    std::unordered_map<std::string, EventCard*> shown;
+    for (EventCard* card : eventCards_) shown.emplace(card->card().key(), card);
+    QList<EventCard*> next;
     for (const auto& model : cards) {
+        const auto old = shown.find(model.key());
+        if (old != shown.end() && hasSameControls(old->second->card(), model)) {
+            old->second->showCard(model);
+            next.append(old->second);
+            shown.erase(old);
+            continue;
+        }
         auto* card = new EventCard(model, eventSection_);
-        connect(card, &EventCard::toggleExpandedRequested, this, [this, id = model.storedID] { toggleExpanded(id); });
+        connect(card, &EventCard::toggleExpandedRequested, this,
+                [this, card] { toggleExpanded(card->card().storedID); });
         connect(card, &EventCard::allTimelinesRequested, this,
-                [this, ids = model.timelineIDs()](bool included) { filter_.setTimelines(ids, included); });
+                [this, card](bool included) { filter_.setTimelines(card->card().timelineIDs(), included); });
         connect(card, &EventCard::timelineToggleRequested, this, [this](const std::string& id) {
             // Decided at the click: an excluded timeline comes back, an included one goes.
             const bool excluded = filter_.excludedTimelineIDs().contains(platform::canonicalForm(id));
             filter_.setTimelines({id}, excluded);
         });
-        eventSection_->layout()->addWidget(card);
-        eventCards_.append(card);
-        if (const auto old = before.find(model.storedID); old != before.end() && old->second.first != model.isExpanded)
-            card->growFrom(old->second.second);
+        if (old != shown.end() && old->second->card().isExpanded != model.isExpanded)
+            card->growFrom(old->second->height());
+        next.append(card);
     }
+    if (next == eventCards_) return;
+
+    auto* layout = eventSection_->layout();
+    for (EventCard* card : eventCards_) layout->removeWidget(card);
+    QList<EventCard*> gone;
+    for (const auto& [key, card] : shown) gone.append(card);
+    discard(gone);
+    eventCards_ = next;
+    for (EventCard* card : eventCards_) layout->addWidget(card);
     eventSection_->setVisible(!eventCards_.isEmpty() && !libraries_.watchedLibraries().isEmpty());
     if (focus) restoreFocus(*focus);
 }

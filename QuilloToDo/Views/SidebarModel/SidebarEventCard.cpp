@@ -33,9 +33,7 @@ bool hasSameControls(const SidebarEventCard& a, const SidebarEventCard& b) {
     const auto sameRow = [](const SidebarTimelineRow& x, const SidebarTimelineRow& y) {
         return x.id == y.id && x.name == y.name && x.isIncluded == y.isIncluded;
     };
-    return a.libraryBookmarkID == b.libraryBookmarkID && a.libraryName == b.libraryName && a.eventName == b.eventName &&
-           a.storedID == b.storedID && a.showHeader == b.showHeader && a.showLibraryPrefix == b.showLibraryPrefix &&
-           a.isExpanded == b.isExpanded &&
+    return a.key() == b.key() && a.showHeader == b.showHeader && a.isExpanded == b.isExpanded &&
            std::equal(a.timelines.begin(), a.timelines.end(), b.timelines.begin(), b.timelines.end(), sameRow);
 }
 

@@ -46,7 +46,9 @@ struct SidebarEventCard {
     std::vector<std::string> timelineIDs() const;
 };
 
-// Whether two cards have the same controls in the same states: they differ in their counts at most.
+// Whether two cards are of the same event and have the same controls in the same states: they differ
+// at most in their counts, their title (the library's name and whether it prefixes the event's) and
+// their stored id.
 bool hasSameControls(const SidebarEventCard& a, const SidebarEventCard& b);
 
 // The event cards of the sidebar, in the order of the structure and of each library's events, with

@@ -304,6 +304,48 @@ TEST_F(SidebarTest, LibrariesOfOneNameKeepTheirOwnEventCards) {
     EXPECT_EQ(sidebar().eventCards()[1]->rows()[0]->badge().count(), 1);
 }
 
+// When the library changes, the cards of unchanged events stay, as the focus and a screen reader
+// found them: a renamed event gets a card of its new name where it stands, a removed one loses its
+// card, and a second library's name comes into the titles in place.
+TEST_F(SidebarTest, UnchangedEventsKeepTheirCardsWhenTheLibraryChanges) {
+    const auto write = [&](std::initializer_list<const char*> days) {
+        fs::remove_all(dir_.path() / "cut");
+        fs::create_directories(dir_.path() / "cut");
+        quillo::testing::LibraryBuilder library(dir_.path() / "cut", "Cut");
+        for (const auto* day : days) {
+            library.event(day)
+                .sequence("Main")
+                .clip("Shot", 0.0, 9.0)
+                .marker("Fix", quillo::testing::MarkerType::todo, 1.0, {.completed = false});
+        }
+        return library.finish();
+    };
+    const auto titles = [&] {
+        QStringList shown;
+        for (const EventCard* card : sidebar().eventCards()) shown.append(card->headerButton()->text());
+        return shown;
+    };
+    libraries_.addLibrary(urlOf(write({"Day 1", "Day 2", "Day 3", "Day 4"})));
+    refreshIndex();
+    ASSERT_EQ(titles(), (QStringList{"Day 1", "Day 2", "Day 3", "Day 4"}));
+    EventCard* dayOne = sidebar().eventCards()[0];
+    EventCard* dayFour = sidebar().eventCards()[3];
+
+    write({"Day 1", "Day 2 Pickups", "Day 4"});
+    refreshIndex();
+    ASSERT_EQ(titles(), (QStringList{"Day 1", "Day 2 Pickups", "Day 4"}));
+    EXPECT_EQ(sidebar().eventCards()[0], dayOne);
+    EXPECT_EQ(sidebar().eventCards()[2], dayFour);
+    EXPECT_EQ(sidebar().eventCards()[1]->badge()->count(), 1);
+    libraries_.addLibrary(urlOf(bundle("x", "Extra")));
+    refreshIndex();
+    ASSERT_EQ(titles(), (QStringList{"Cut / Day 1", "Cut / Day 2 Pickups", "Cut / Day 4", "Extra / Day 1"}));
+    EXPECT_EQ(sidebar().eventCards()[0], dayOne);
+    dayOne->headerButton()->click();
+    EXPECT_EQ(windowSettings_.expandedEvents(), "Cut|Day 1");
+    EXPECT_EQ(sidebar().eventCards()[0]->rows().size(), 1);
+}
+
 TEST_F(SidebarTest, ALoneEventIsAlwaysOpenAndHasNoHeader) {
     libraries_.addLibrary(urlOf(bundle("a", "Cut", 3)));
     windowSettings_.setExpandedEvents(QStringLiteral("\x01Other|Day\x01\x01"));
