@@ -63,6 +63,18 @@ def threads_opening(pid):
     return fewest
 
 
+def settled_threads_opening(pid):
+    """threads_opening once two readings in a row agree: a read that started just before, of a
+    refresh already under way, is counted once it waits too."""
+    last = threads_opening(pid)
+    for _ in range(10):
+        now = threads_opening(pid)
+        if now == last:
+            break
+        last = now
+    return last
+
+
 def shows_refreshed(app, markers):
     """Once the footer counts `markers` and "Refresh now" can be pressed again."""
     def done():
@@ -134,7 +146,7 @@ def main(argv):
                   f"the refresh ends showing the {2 * each + without_pickups} to-dos of the libraries that answer")
             state = load_state(app, "Hung", "The library did not answer.")
             check(state == "The library did not answer.", f"the stuck library's row says it did not answer ({state!r})")
-            opening = threads_opening(program.pid)
+            opening = settled_threads_opening(program.pid)
             check(opening >= 1, f"a thread waits to open the stuck library's database ({opening})")
 
             # The pipe's event becomes a database again: a refresh now shows its to-dos too.
@@ -142,7 +154,7 @@ def main(argv):
             shutil.move(f"{work}/pickups.fcpevent", pickups)
             click(find(app, named("Refresh now", "push button")))
             check(shows_refreshed(app, 3 * each), "\"Refresh now\" refreshes again beside the stuck library")
-            check(threads_opening(program.pid) <= opening, "the stuck library's read is not repeated")
+            check(settled_threads_opening(program.pid) <= opening, "the stuck library's read is not repeated")
             state = load_state(app, "Gone", "Loaded")
             check(state == "Loaded", f"a library that answers is loaded ({state!r})")
 
