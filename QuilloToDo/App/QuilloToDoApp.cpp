@@ -26,7 +26,19 @@
 #include <QSettings>
 #include <QSystemTrayIcon>
 
+#include <malloc.h>
+
 namespace quillo {
+
+namespace {
+
+// Blocks of 64 KiB and more are mapped each on its own and unmapped when freed. glibc's threshold
+// otherwise rises to the largest block freed so far, after which the scans' indexes, arenas and
+// lists come from the per-thread heaps, which keep that room long after (about 90 MiB at 80,000
+// markers).
+void returnLargeBlocksToTheSystem() { mallopt(M_MMAP_THRESHOLD, 64 * 1024); }
+
+}  // namespace
 
 QuilloToDoApp::QuilloToDoApp(QSettings& defaults, Options options, QObject* parent)
     : QObject(parent),
@@ -42,6 +54,7 @@ QuilloToDoApp::QuilloToDoApp(QSettings& defaults, Options options, QObject* pare
       postlabLocator_(new PostlabLibraryLocator(this)),
       windowSettings_(new WindowSettings(defaults, this)),
       remindersExport_(new RemindersExportService(&defaults, ReminderMappingFile::defaultPath(), nullptr, this)) {
+    returnLargeBlocksToTheSystem();
     // The filter's first pass over a new list, and its roles, then need no walk on the main thread.
     indexController_->setPreparation(
         [filter = filterController_](const std::shared_ptr<const TodoItems>& items) { return filter->prepare(items); });

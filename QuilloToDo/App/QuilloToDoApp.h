@@ -56,7 +56,8 @@ public:
     // in this order: the updater (not started), the library controller (which restores the stored
     // libraries), the index controller, the filter controller (which loads the excluded timelines),
     // the IPC server (not listening yet), the locator (no polling, no names, no callback), the window
-    // settings and the Reminders export service (which loads its mapping off the main thread).
+    // settings and the Reminders export service (which loads its mapping off the main thread). Large
+    // blocks the process frees go back to the system from then on.
     explicit QuilloToDoApp(QSettings& defaults, Options options, QObject* parent = nullptr);
     explicit QuilloToDoApp(QSettings& defaults, QObject* parent = nullptr)
         : QuilloToDoApp(defaults, Options{}, parent) {}
