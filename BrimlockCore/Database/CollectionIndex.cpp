@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <functional>
 #include <limits>
 
 namespace brimlock {
@@ -91,6 +93,8 @@ std::unique_ptr<CollectionIndex> CollectionIndex::read(sqlite3* db) {
             while (rows.step()) {
                 const auto pk = column::integer(rows.get(), 0);
                 if (!pk) continue;
+                // Positions are four bytes; no store comes near that many rows.
+                if (index->rows_.size() >= std::numeric_limits<std::uint32_t>::max() - 1) return false;
                 if (!index->rowKeys_.append(*pk)) return false;  // keys out of order: a damaged table
                 std::array<std::optional<std::string_view>, 3> texts;
                 for (int at = 1; at <= 3; ++at) {
@@ -155,16 +159,28 @@ std::optional<std::int64_t> CollectionIndex::childNamed(std::int64_t parent, std
 }
 
 std::optional<std::int64_t> CollectionIndex::pkForIdentifier(std::string_view identifier) const {
-    std::call_once(identifiersMade_, [this] {
-        keysByIdentifier_.reserve(rows_.size());
+    const auto slotOf = [](std::string_view text, std::size_t slots) {
+        return std::hash<std::string_view>()(text) & (slots - 1);
+    };
+    std::call_once(identifiersMade_, [&] {
+        std::vector<std::uint32_t>& table = rowsByIdentifier_;
+        table.assign(std::bit_ceil(2 * rows_.size() + 1), 0);
+        const std::size_t mask = table.size() - 1;
         // Rows in ascending key order: the first to claim an identifier has the lowest key.
         for (std::size_t i = 0; i < rows_.size(); ++i) {
-            if (const auto& text = rows_[i].identifier) keysByIdentifier_.try_emplace(*text, rowKeys_.key(i));
+            const auto& text = rows_[i].identifier;
+            if (!text) continue;
+            std::size_t slot = slotOf(*text, table.size());
+            while (table[slot] != 0 && *rows_[table[slot] - 1].identifier != *text) slot = (slot + 1) & mask;
+            if (table[slot] == 0) table[slot] = static_cast<std::uint32_t>(i + 1);
         }
     });
-    const auto found = keysByIdentifier_.find(boundText(identifier));
-    if (found == keysByIdentifier_.end()) return std::nullopt;
-    return found->second;
+    const std::string_view bound = boundText(identifier);
+    const std::vector<std::uint32_t>& table = rowsByIdentifier_;
+    for (std::size_t slot = slotOf(bound, table.size()); table[slot] != 0; slot = (slot + 1) & (table.size() - 1)) {
+        if (*rows_[table[slot] - 1].identifier == bound) return rowKeys_.key(table[slot] - 1);
+    }
+    return std::nullopt;
 }
 
 std::vector<std::int64_t> CollectionIndex::keysOfType(std::string_view type) const {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <memory_resource>
 #include <mutex>
-#include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 
@@ -81,9 +81,12 @@ private:
     // (parent, child) primary-key index, which the pass ordered by parent reads too.
     Groups children_;
     Groups metadata_;
-    // Identifier to the lowest key holding it; made on the first lookup by identifier.
+    // The rows by identifier, the lowest key holding one first: an open-addressed table of row
+    // positions + 1 (0 where none is), at least twice as many slots as rows. Four bytes a slot where
+    // a map of views took some fifty a row, with seven events open at once. Made on the first lookup
+    // by identifier.
     mutable std::once_flag identifiersMade_;
-    mutable std::unordered_map<std::string_view, std::int64_t> keysByIdentifier_;
+    mutable std::vector<std::uint32_t> rowsByIdentifier_;
 };
 
 }  // namespace brimlock

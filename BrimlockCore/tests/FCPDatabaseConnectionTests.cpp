@@ -226,6 +226,10 @@ void expectIndexAnswersAsQueries(const fs::path& path) {
             EXPECT_EQ(indexed.pkForIdentifier(*info->identifier), queried.pkForIdentifier(*info->identifier));
         }
     }
+    // Texts no row holds, and one that holds a NUL.
+    for (const std::string identifier :
+         {std::string(), std::string("absent"), std::string("PICKS"), std::string("A\0B", 3)})
+        EXPECT_EQ(indexed.pkForIdentifier(identifier), queried.pkForIdentifier(identifier)) << identifier;
 }
 
 }  // namespace
