@@ -220,6 +220,9 @@ FCPDatabaseConnection::FCPDatabaseConnection(std::string path) : path_(std::move
     }
     db_ = handle;
     sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
+    // The walks keep the blobs they decode and the index reads each table once: a small page cache
+    // does, where SQLite's default of 2 MB would stay with each connection of the events read at once.
+    sqlite3_exec(db_, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
     lookup_ = std::make_unique<QueriedLookup>(db_);
 }
 
