@@ -32,11 +32,12 @@ namespace quillo {
 
 namespace {
 
-// Blocks of 64 KiB and more are mapped each on its own and unmapped when freed. glibc's threshold
+// Blocks of 256 KiB and more are mapped each on its own and unmapped when freed. glibc's threshold
 // otherwise rises to the largest block freed so far, after which the scans' indexes, arenas and
-// lists come from the per-thread heaps, which keep that room long after (about 90 MiB at 80,000
-// markers).
-void returnLargeBlocksToTheSystem() { mallopt(M_MMAP_THRESHOLD, 64 * 1024); }
+// lists come from the per-thread heaps, which keep that room long after (some 70 MiB at 80,000
+// markers). A lower threshold keeps less still but maps and faults in so many blocks that the
+// launch slows by a tenth.
+void returnLargeBlocksToTheSystem() { mallopt(M_MMAP_THRESHOLD, 256 * 1024); }
 
 }  // namespace
 
