@@ -9,6 +9,7 @@
 #include <bit>
 #include <functional>
 #include <limits>
+#include <unordered_set>
 
 namespace brimlock {
 
@@ -89,6 +90,15 @@ std::unique_ptr<CollectionIndex> CollectionIndex::read(sqlite3* db) {
                     index->rows_.reserve(static_cast<std::size_t>(*rows) + 1);
                 }
             }
+            // Types and names are class and relation names, a few dozen in a whole store: each is kept
+            // once. Up to a bound, for a store that names every row apart.
+            constexpr std::size_t kVocabularyLimit = 256;
+            std::unordered_set<std::string_view> vocabulary;
+            const auto keep = [&](std::string_view text) {
+                auto* kept = static_cast<char*>(index->texts_.allocate(std::max<std::size_t>(text.size(), 1), 1));
+                std::copy(text.begin(), text.end(), kept);
+                return std::string_view(kept, text.size());
+            };
             SQLiteStatement rows(db, "SELECT Z_PK, ZTYPE, ZIDENTIFIER, ZNAME FROM ZCOLLECTION ORDER BY Z_PK");
             while (rows.step()) {
                 const auto pk = column::integer(rows.get(), 0);
@@ -100,11 +110,16 @@ std::unique_ptr<CollectionIndex> CollectionIndex::read(sqlite3* db) {
                 for (int at = 1; at <= 3; ++at) {
                     const auto stored = column::storedText(rows.get(), at);
                     if (!stored) continue;
+                    const bool word = at != 2;  // the identifier is the row's own
+                    if (word) {
+                        if (const auto known = vocabulary.find(*stored); known != vocabulary.end()) {
+                            texts[at - 1] = *known;
+                            continue;
+                        }
+                    }
                     if (!isWellFormed(*stored)) return false;  // ill-formed text
-                    auto* kept =
-                        static_cast<char*>(index->texts_.allocate(std::max<std::size_t>(stored->size(), 1), 1));
-                    std::copy(stored->begin(), stored->end(), kept);
-                    texts[at - 1] = std::string_view(kept, stored->size());
+                    texts[at - 1] = keep(*stored);
+                    if (word && vocabulary.size() < kVocabularyLimit) vocabulary.insert(*texts[at - 1]);
                 }
                 index->rows_.push_back({texts[0], texts[1], texts[2]});
             }

@@ -74,7 +74,8 @@ private:
     CollectionIndex() = default;
 
     KeyTable rowKeys_;
-    // Every text of every row, each where it was first put: the rows can view them while they are read.
+    // Every row's identifier and each distinct type and name, where it was first put: the rows can
+    // view them while they are read.
     std::pmr::monotonic_buffer_resource texts_;
     std::vector<CollectionInfo> rows_;  // rows_[i] has key i of rowKeys_; its texts view texts_
     // Each parent's children in the order the child query returns them: that of the table's

@@ -263,6 +263,14 @@ TEST(FCPDatabaseConnection, TheCollectionIndexAnswersAsTheQueriesDo) {
               "(-9223372036854775807, 'NSSet', 'media');"
               "INSERT INTO Z_3CHILDCOLLECTIONS VALUES (1099511627776, 4), (1, 1099511627776), "
               "(9223372036854775807, 2), (-9223372036854775807, 1099511627776);"));
+    // More distinct types and names than the index keeps once each, every one on two rows.
+    std::string named = sql + "INSERT INTO ZCOLLECTION (Z_PK, ZTYPE, ZIDENTIFIER, ZNAME) VALUES ";
+    for (int i = 0; i < 600; ++i) {
+        const std::string word = std::to_string(i % 300);
+        named += (i == 0 ? "(" : ", (") + std::to_string(100 + i) + ", 'T" + word + "', 'I" + std::to_string(i) +
+                 "', '" + (i % 3 == 0 ? "activeVariant" : "n" + word) + "')";
+    }
+    expectIndexAnswersAsQueries(writeDatabase(dir.path() / "named.fcpevent", named + ";"));
 
     using Marker = quillo::testing::MarkerType;
     // A whole library as the fixture builder writes one: storylines, compound clips, an audition,
