@@ -119,6 +119,10 @@ void TodoIPCServer::publish(std::shared_ptr<const std::vector<TodoItem>> items) 
         Encoded& operator=(Encoded&&) = default;
     };
     const quint64 publish = ++newestPublish_;
+    // With no connection open, nobody is greeted or answered with the last list meanwhile: it goes now
+    // rather than stay beside the new one (each some 37 MB at 80,000 items). A connection accepted
+    // meanwhile is sent the new one when it is ready, as every connection is.
+    if (connections_.empty()) letGo(std::exchange(lastList_, nullptr));
     QtConcurrent::run(encoder_, [items = std::move(items)]() mutable {
         Encoded encoded(encodedList(*items), items->empty());
         items.reset();  // freeing 80,000 items takes a while: here, if this is the last holder

@@ -78,8 +78,10 @@ public:
     // Stores the list for later connections and refreshes, then sends it to every connection. Encoded
     // once, whatever the number of connections, off the main thread: stored and sent once encoded, in
     // the order of the publishes, so a list still encoding when a newer one is published is never
-    // sent. Until then connections greeted and refreshes answered get the last list ready. The server
-    // lets go of `items` off the main thread.
+    // sent. Until then connections greeted and refreshes answered get the last list ready, if one was
+    // open when the list was published; else the last list is let go at once, and a connection
+    // accepted meanwhile is greeted with `hello` alone and sent the new list when it is ready. The
+    // server lets go of `items` off the main thread.
     void publish(std::shared_ptr<const std::vector<TodoItem>> items);
 
     // The listener's port; 0 until start() succeeded.
@@ -152,7 +154,7 @@ private:
     // Keyed by the socket's identity: two connections from one peer are two entries.
     std::map<LoopbackConnection*, std::unique_ptr<Connection>> connections_;
     // `todoList` of the last published items ready, as it goes on the wire; nothing when that list
-    // could not be encoded.
+    // could not be encoded, or while a list published with no connection open is encoded.
     Message lastList_;
     bool lastItemsEmpty_ = true;
     quint64 newestPublish_ = 0;

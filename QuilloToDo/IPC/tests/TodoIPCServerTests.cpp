@@ -288,6 +288,31 @@ TEST_F(TodoIPCServerTest, ListsAreSentInTheOrderPublishedAndTheLastReadyOneMeanw
     EXPECT_EQ(late->nextLine(), newestLine);
 }
 
+// Published with no connection open, a list does not wait beside the last one: a connection accepted
+// while it is encoded is greeted with `hello` alone, its refresh goes unanswered until then, and the
+// new list is the first it receives.
+TEST_F(TodoIPCServerTest, WithNobodyConnectedTheLastListGoesWhenTheNextIsPublished) {
+    ASSERT_TRUE(publishAndWait(twoItems()));
+    auto* encoder = server_.findChild<QThreadPool*>();
+    ASSERT_NE(encoder, nullptr);
+    QSemaphore held;
+    const auto releaseAtEnd = qScopeGuard([&held] { held.release(); });
+    encoder->start([&held] { held.acquire(); });
+    QSignalSpy published(&server_, &TodoIPCServer::listPublished);
+    publish({test::bareChapter()});
+
+    auto late = connectClient();
+    EXPECT_EQ(late->nextLine(), kHello);
+    late->write(kRefresh);
+    QTest::qWait(100);  // a line sent now would be there by the time the new list is
+    held.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return published.count() == 1; }, kTimeoutMs));
+    EXPECT_EQ(late->nextLine(), line(TodoIPCMessage::todoList({test::bareChapter()})));
+    // The next line answers this refresh.
+    late->write(kRefresh);
+    EXPECT_EQ(late->nextLine(), line(TodoIPCMessage::todoList({test::bareChapter()})));
+}
+
 // A server that goes while a list is encoded lets go of the list and sends nothing after it is gone.
 TEST_F(TodoIPCServerTest, AServerGoesWhileItEncodesAList) {
     auto items = std::make_shared<std::vector<TodoItem>>(40, test::plausibleItem());
