@@ -12,6 +12,30 @@ import time
 import pyatspi
 from gi.repository import GLib
 
+STARTED = time.monotonic()
+failures = []  # what the checks of this run found wrong
+
+
+def check(condition, what):
+    """Prints whether `what` holds, with the seconds since the start; one that does not is a failure."""
+    print(("ok   " if condition else "FAIL ") + f"[{time.monotonic() - STARTED:.0f}s] " + what, flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def show_log_if_failed(log):
+    """The tail of the program's log file `log` on stderr, once a check failed: call it before the
+    run's folder goes."""
+    if failures:
+        print(open(log).read()[-4000:], file=sys.stderr)
+
+
+def outcome():
+    """Prints how many checks failed; the exit status of the run."""
+    print(f"{len(failures)} failed" if failures else "every check passed")
+    return 1 if failures else 0
+
 
 def pump(seconds=0.0):
     """Lets AT-SPI deliver what is pending, for at least `seconds`."""

@@ -15,8 +15,9 @@ import tempfile
 import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_probe import application, describe, find, focused, has, named, press, pump, role, walk  # noqa: E402
-from check_windows import check, failures, tab_until  # noqa: E402
+from atspi_probe import (application, check, describe, find, focused, has, named, outcome, press, pump,  # noqa: E402
+                         role, show_log_if_failed, walk)
+from check_windows import tab_until  # noqa: E402
 
 
 def extents(node):
@@ -182,10 +183,8 @@ def main(argv):
             program.terminate()
             program.wait(timeout=20)
             manager.terminate()
-            if failures:
-                print(open(f"{work}/app.log").read()[-4000:], file=sys.stderr)
-    print(f"{len(failures)} failed" if failures else "every check passed")
-    return 1 if failures else 0
+            show_log_if_failed(f"{work}/app.log")
+    return outcome()
 
 
 if __name__ == "__main__":

@@ -23,20 +23,9 @@ import time
 import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_probe import application, find, has, named, pump, walk  # noqa: E402
+from atspi_probe import application, check, find, has, named, outcome, pump, show_log_if_failed, walk  # noqa: E402
 
 OPENAT = "257"  # x86_64
-failures = []
-
-
-START = time.monotonic()
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + f"[{time.monotonic() - START:.0f}s] " + what, flush=True)
-    if not condition:
-        failures.append(what)
-    return condition
 
 
 def count_todos(bin_dir, bundle):
@@ -186,10 +175,8 @@ def main(argv):
                 program.kill()
                 program.wait(timeout=20)
             os.close(lease)
-            if failures:
-                print(open(f"{work}/app.log").read()[-4000:], file=sys.stderr)
-    print(f"{len(failures)} failed" if failures else "every check passed")
-    return 1 if failures else 0
+            show_log_if_failed(f"{work}/app.log")
+    return outcome()
 
 
 if __name__ == "__main__":

@@ -15,16 +15,8 @@ import time
 import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_probe import application, describe, find, focused, has, named, press, pump, role, walk  # noqa: E402
-
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what, flush=True)
-    if not condition:
-        failures.append(what)
-    return condition
+from atspi_probe import (application, check, describe, failures, find, focused, has, named, outcome, press,  # noqa: E402
+                         pump, role, show_log_if_failed, walk)
 
 
 def start(bin_dir, work):
@@ -220,10 +212,8 @@ def main(argv):
         finally:
             program.terminate()
             program.wait(timeout=20)
-            if failures:
-                print(open(f"{work}/app.log").read()[-4000:], file=sys.stderr)
-    print(f"{len(failures)} failed" if failures else "every check passed")
-    return 1 if failures else 0
+            show_log_if_failed(f"{work}/app.log")
+    return outcome()
 
 
 if __name__ == "__main__":
