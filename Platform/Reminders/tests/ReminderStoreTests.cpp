@@ -87,6 +87,12 @@ protected:
         store.saveCalendar(list);
         return list;
     }
+    // A new reminder of `list`, not saved yet.
+    static Reminder newReminderIn(const ReminderStore& store, const ReminderCalendar& list) {
+        auto reminder = store.newReminder();
+        reminder.calendarIdentifier = list.calendarIdentifier;
+        return reminder;
+    }
 
     quillo::testing::TemporaryDirectory directory;
 };
@@ -115,8 +121,7 @@ TEST_F(ReminderStoreTest, SavesArePendingUntilCommitAndResetDropsThem) {
     ReminderStore store(root());
     store.requestFullAccess();
     const auto list = makeList(store, "Cut notes");
-    auto reminder = store.newReminder();
-    reminder.calendarIdentifier = list.calendarIdentifier;
+    auto reminder = newReminderIn(store, list);
     reminder.title = "Fix the cut, now";
     reminder.notes = "Line one\nLine two";
     reminder.priority = 1;
@@ -205,8 +210,7 @@ TEST_F(ReminderStoreTest, ADamagedFileIsStillItsReminderAndSavingItReplacesTheFi
     writeFile(root() / list.calendarIdentifier / "damaged.ics", "BEGIN:VCALENDAR\r\nBEGIN:VTO");
     writeFile(root() / list.calendarIdentifier / "event.ics",
               "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:event\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
-    auto pending = store.newReminder();
-    pending.calendarIdentifier = list.calendarIdentifier;
+    auto pending = newReminderIn(store, list);
     store.saveReminder(pending);
 
     const auto found = store.calendarItemsWithIdentifiers(
@@ -266,8 +270,7 @@ TEST_F(ReminderStoreTest, ARewrittenFileKeepsItsPermissions) {
     ReminderStore store(root());
     store.requestFullAccess();
     const auto list = makeList(store, "L");
-    auto reminder = store.newReminder();
-    reminder.calendarIdentifier = list.calendarIdentifier;
+    auto reminder = newReminderIn(store, list);
     store.saveReminder(reminder);
     store.commit();
     const fs::path file = root() / list.calendarIdentifier / (reminder.calendarItemIdentifier + ".ics");

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace quillo::test {
@@ -30,6 +32,14 @@ protected:
         testing::LibraryBuilder library(dir_.path() / folder, name);
         library.event("Day 1");
         return library.finish();
+    }
+    // A launch that adds `bundles` to the watched libraries, runs `more` on its controller and ends.
+    void launchAdding(std::initializer_list<std::filesystem::path> bundles,
+                      const std::function<void(LibraryController&)>& more = {}) const {
+        auto settings = openSettings();
+        LibraryController controller(*settings);
+        for (const auto& path : bundles) controller.addLibrary(urlOf(path));
+        if (more) more(controller);
     }
     // The paths of the stored bookmarks that can be read.
     QStringList storedPaths() const {

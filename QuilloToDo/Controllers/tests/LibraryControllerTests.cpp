@@ -58,14 +58,11 @@ TEST_F(LibraryControllerTest, RestartRestoresWhatIsStoredAndForgetsWhatWasRemove
     const fs::path spot = bundle("a", "Spot");
     const fs::path feature = bundle("b", "Feature");
     const fs::path gone = bundle("c", "Gone");
-    {
-        auto settings = openSettings();
-        LibraryController controller(*settings);
-        for (const auto& path : {spot, feature, gone}) controller.addLibrary(urlOf(path));
+    launchAdding({spot, feature, gone}, [](LibraryController& controller) {
         controller.removeLibrary(3);  // past the end
         controller.removeLibrary(1);
         EXPECT_EQ(controller.watchedLibraries().size(), 2);
-    }
+    });
     fs::remove_all(gone);
     // A bookmark that no longer resolves is skipped and kept.
     EXPECT_EQ(restoredURLs(), (QList<QUrl>{urlOf(spot)}));

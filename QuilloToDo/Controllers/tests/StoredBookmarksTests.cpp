@@ -42,11 +42,7 @@ TEST_F(LibraryControllerTest, AnEntryThatCannotBeReadHidesNoOtherAndStaysAsItIs)
     const fs::path spot = bundle("a", "Spot");
     const fs::path feature = bundle("b", "Feature");
     const fs::path cut = bundle("c", "Cut");
-    {
-        auto settings = openSettings();
-        LibraryController controller(*settings);
-        for (const auto& path : {spot, feature, cut}) controller.addLibrary(urlOf(path));
-    }
+    launchAdding({spot, feature, cut});
     // By hand: one value becomes text, one bookmark names a longer path than its length says.
     QByteArray file = settingsFile();
     const QByteArray featureLine = lineWith(file, "Feature.fcpbundle=");
@@ -58,12 +54,7 @@ TEST_F(LibraryControllerTest, AnEntryThatCannotBeReadHidesNoOtherAndStaysAsItIs)
 
     EXPECT_EQ(restoredURLs(), QList<QUrl>{urlOf(spot)});
     const fs::path added = bundle("d", "Added");
-    {
-        auto settings = openSettings();
-        LibraryController controller(*settings);
-        controller.addLibrary(urlOf(added));
-        controller.removeLibrary(0);  // Spot
-    }
+    launchAdding({added}, [](LibraryController& controller) { controller.removeLibrary(0); });  // Spot
     EXPECT_EQ(restoredURLs(), QList<QUrl>{urlOf(added)});
     EXPECT_TRUE(settingsFile().contains(textLine + '\n'));
     EXPECT_TRUE(settingsFile().contains(editedLine + '\n'));
@@ -96,11 +87,7 @@ TEST_F(LibraryControllerTest, TheMapOfEarlierVersionsIsReadEntryByEntryAndKeptWh
     rewrite(settingsPath(), file);
 
     EXPECT_TRUE(restoredURLs().isEmpty());
-    {
-        auto settings = openSettings();
-        LibraryController controller(*settings);
-        controller.addLibrary(urlOf(feature));
-    }
+    launchAdding({feature});
     EXPECT_EQ(restoredURLs(), QList<QUrl>{urlOf(feature)});
     EXPECT_TRUE(settingsFile().contains(damagedLine + '\n'));
 }

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,24 @@ protected:
         auto client = std::make_unique<ExtensionClient>(server_.port());
         EXPECT_TRUE(waitUntil([&] { return server_.connectedExtensionCount() == 1; }));
         return client;
+    }
+    // Watches `troubled`'s bundle (two to-dos, returned) beside `answering`'s (three).
+    fs::path watchBeside(const std::string& troubled, const std::string& answering) {
+        const fs::path path = bundle("a", troubled, 2);
+        libraries_.addLibrary(urlOf(path));
+        libraries_.addLibrary(urlOf(bundle("b", answering, 3)));
+        return path;
+    }
+    // After a refresh into `index`: the first library marked with `error`, or loaded without one,
+    // and the second loaded.
+    void expectMarked(const IndexController& index, const std::optional<QString>& error, const char* when) {
+        SCOPED_TRACE(when);
+        const auto watched = libraries_.watchedLibraries();
+        EXPECT_EQ(watched[0]->isLoaded(), !error);
+        EXPECT_EQ(watched[0]->errorMessage(), error);
+        EXPECT_TRUE(watched[1]->isLoaded());
+        EXPECT_EQ(watched[1]->errorMessage(), std::nullopt);
+        EXPECT_EQ(index.items().size(), error ? 3u : 5u);
     }
     void followLoading(const WatchedLibrary* library) {
         QObject::connect(library, &WatchedLibrary::isLoadedChanged, [this] { events_.push_back("loaded"); });
@@ -218,51 +237,33 @@ TEST_F(RefreshRoutineTest, OnlyTheNewestOfOverlappingRefreshesPublishes) {
 // A library that did not answer is not marked loaded: the refresh ends, the others are loaded, and it
 // carries the error until a refresh reads it again.
 TEST_F(RefreshRoutineTest, ALibraryThatDidNotAnswerIsMarkedWithAnError) {
-    const fs::path hung = bundle("a", "QuilloHung", 2);
-    libraries_.addLibrary(urlOf(hung));
-    libraries_.addLibrary(urlOf(bundle("b", "QuilloAnswering", 3)));
-    const auto watched = libraries_.watchedLibraries();
+    const fs::path hung = watchBeside("QuilloHung", "QuilloAnswering");
     IndexController index(std::chrono::milliseconds(1000));
     RefreshRoutine routine(libraries_, index, locator_, server_);
 
     {
         quillo::testing::LeaseGate gate(hung / "Day 1/CurrentVersion.fcpevent");
         ASSERT_TRUE(awaitFuture(routine.refreshAndMarkLoaded()));
-        EXPECT_FALSE(watched[0]->isLoaded());
-        EXPECT_EQ(watched[0]->errorMessage(), QString::fromUtf8(RefreshRoutine::kNotAnsweringMessage));
-        EXPECT_TRUE(watched[1]->isLoaded());
-        EXPECT_EQ(watched[1]->errorMessage(), std::nullopt);
-        EXPECT_EQ(index.items().size(), 3u);
+        expectMarked(index, QString::fromUtf8(RefreshRoutine::kNotAnsweringMessage), "while it does not answer");
     }
     ASSERT_TRUE(waitUntil([] { return LibraryReadWatch::readsLeftRunning() == 0; }));
     ASSERT_TRUE(awaitFuture(routine.refreshAndMarkLoaded()));
-    EXPECT_TRUE(watched[0]->isLoaded());
-    EXPECT_EQ(watched[0]->errorMessage(), std::nullopt);
-    EXPECT_EQ(index.items().size(), 5u);
+    expectMarked(index, std::nullopt, "once it answers");
 }
 
 // A bundle that is gone (deleted, its disk unmounted) is marked missing instead of loaded, the others
 // as before; once it is back, the next refresh loads it again.
 TEST_F(RefreshRoutineTest, ALibraryWhoseBundleIsGoneIsMarkedMissingUntilItIsBack) {
-    const fs::path gone = bundle("a", "QuilloGone", 2);
-    libraries_.addLibrary(urlOf(gone));
-    libraries_.addLibrary(urlOf(bundle("b", "QuilloStaying", 3)));
-    const auto watched = libraries_.watchedLibraries();
+    const fs::path gone = watchBeside("QuilloGone", "QuilloStaying");
     ASSERT_TRUE(awaitFuture(routine_.refreshAndMarkLoaded()));
-    ASSERT_TRUE(watched[0]->isLoaded());
+    ASSERT_TRUE(libraries_.watchedLibraries()[0]->isLoaded());
 
     const fs::path away = gone.parent_path() / "away";
     fs::rename(gone, away);
     ASSERT_TRUE(awaitFuture(routine_.refreshAndMarkLoaded()));
-    EXPECT_FALSE(watched[0]->isLoaded());
-    EXPECT_EQ(watched[0]->errorMessage(), QString::fromUtf8(RefreshRoutine::kMissingMessage));
-    EXPECT_TRUE(watched[1]->isLoaded());
-    EXPECT_EQ(watched[1]->errorMessage(), std::nullopt);
-    EXPECT_EQ(index_.items().size(), 3u);
+    expectMarked(index_, QString::fromUtf8(RefreshRoutine::kMissingMessage), "while it is gone");
 
     fs::rename(away, gone);
     ASSERT_TRUE(awaitFuture(routine_.refreshAndMarkLoaded()));
-    EXPECT_TRUE(watched[0]->isLoaded());
-    EXPECT_EQ(watched[0]->errorMessage(), std::nullopt);
-    EXPECT_EQ(index_.items().size(), 5u);
+    expectMarked(index_, std::nullopt, "once it is back");
 }
