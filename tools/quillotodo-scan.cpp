@@ -9,6 +9,7 @@
 #include "QuilloToDoKit/QuilloToDoScan/LibraryStructure.h"
 #include "QuilloToDoKit/QuilloToDoScan/TodoScanner.h"
 
+#include "tools/LibraryOperands.h"
 #include "tools/ToolCommandLine.h"
 
 #include <iostream>
@@ -24,17 +25,6 @@ const quillo::tools::ToolSpec kTool{
     .options = {{"structure", "print the sidebar structure of the bundles instead"}},
     .minOperands = 1,
 };
-
-std::vector<quillo::ScannedLibrarySource> sourcesFrom(const std::vector<std::string>& bundles) {
-    std::vector<quillo::ScannedLibrarySource> sources;
-    for (const auto& bundle : bundles) {
-        // The scanner drops what it cannot read: a bundle that is not there would pass unnoticed.
-        const std::filesystem::path url = quillo::tools::existingPath(kTool, bundle);
-        std::filesystem::path named = url.has_filename() ? url : url.parent_path();
-        sources.push_back({url, named.stem().string(), "B" + std::to_string(sources.size() + 1)});
-    }
-    return sources;
-}
 
 platform::JSON structureJSON(const std::vector<quillo::SidebarLibrary>& libraries) {
     platform::JSON out = platform::JSON::array();
@@ -55,7 +45,7 @@ platform::JSON structureJSON(const std::vector<quillo::SidebarLibrary>& librarie
 
 int main(int argc, char** argv) {
     const auto arguments = quillo::tools::readToolArguments(kTool, argc, argv);
-    const auto sources = sourcesFrom(arguments.operands);
+    const auto sources = quillo::tools::librarySources(kTool, arguments.operands);
     if (arguments.isSet("structure")) {
         std::cout << platform::serializeJSON(structureJSON(quillo::LibraryStructureScanner::structure(sources)))
                   << '\n';

@@ -7,14 +7,13 @@
 #include "QuilloToDo/IPC/TodoIPCServer.h"
 #include "QuilloToDoKit/QuilloToDoScan/TodoScanner.h"
 
+#include "tools/LibraryOperands.h"
 #include "tools/ToolCommandLine.h"
 
 #include <QCoreApplication>
 
-#include <filesystem>
 #include <iostream>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
@@ -34,13 +33,8 @@ const quillo::tools::ToolSpec kTool{
 int main(int argc, char** argv) {
     const auto arguments = quillo::tools::readToolArguments(kTool, argc, argv);
     QCoreApplication application(argc, argv);
-    std::vector<quillo::ScannedLibrarySource> sources;
-    for (const auto& bundle : arguments.operands) {
-        const std::filesystem::path url = quillo::tools::existingPath(kTool, bundle);
-        const std::filesystem::path named = url.has_filename() ? url : url.parent_path();
-        sources.push_back({url, named.stem().string(), "B" + std::to_string(sources.size() + 1)});
-    }
-    const auto items = std::make_shared<const std::vector<quillo::TodoItem>>(quillo::TodoScanner().scan(sources));
+    const auto items = std::make_shared<const std::vector<quillo::TodoItem>>(
+        quillo::TodoScanner().scan(quillo::tools::librarySources(kTool, arguments.operands)));
 
     quillo::TodoIPCServer server;
     server.start();
