@@ -1,5 +1,6 @@
 #include "testing/ScreenshotRun.h"
 
+#include "Platform/QtBridge/QtText.h"
 #include "QuilloDesignKit/QuilloAnimation.h"
 
 #include <QDeadlineTimer>
@@ -10,7 +11,7 @@
 
 namespace quillo {
 
-ScreenshotRun::ScreenshotRun(const QStringList& arguments) {
+ScreenshotRun::ScreenshotRun(const QStringList& arguments, Operand operand) : arguments_(arguments), operand_(operand) {
     const qsizetype flag = arguments.indexOf(QStringLiteral("--screenshots"));
     if (flag < 0) return;
     if (flag + 1 >= arguments.size()) {
@@ -33,7 +34,15 @@ std::optional<int> ScreenshotRun::failure(const char* usage, bool required) cons
         std::fprintf(stderr, "cannot create %s\n", qPrintable(folder_->path()));
         return 1;
     }
+    const bool bundleGiven =
+        arguments_.size() == 2 || (arguments_.size() == 4 && arguments_.at(2) == QStringLiteral("--screenshots"));
+    if (operand_ == Operand::bundle && !bundleGiven) return usageError(usage);
     return std::nullopt;
+}
+
+ScannedLibrarySource ScreenshotRun::library() const {
+    const std::filesystem::path bundle = platform::toPath(arguments_.at(1));
+    return {bundle, bundle.stem().string(), "demo"};
 }
 
 bool ScreenshotRun::settle(const std::function<bool()>& done) {

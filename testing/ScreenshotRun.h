@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuilloToDoKit/QuilloToDoScan/ScannedLibrarySource.h"
+
 #include <QDir>
 #include <QString>
 #include <QStringList>
@@ -15,13 +17,20 @@ namespace quillo {
 // "--screenshots DIR" asks for PNGs in DIR instead of windows on screen.
 class ScreenshotRun {
 public:
+    // What a tool takes besides "--screenshots DIR": nothing, or a library bundle first ("TOOL
+    // BUNDLE --screenshots DIR").
+    enum class Operand { none, bundle };
+
     // Reads "--screenshots DIR" from `arguments`. A run that asks for screenshots turns animations
     // off (a picture shows end states) and creates DIR.
-    explicit ScreenshotRun(const QStringList& arguments);
+    explicit ScreenshotRun(const QStringList& arguments, Operand operand = Operand::none);
 
     // The exit status for main() when the run cannot go on: 2 after printing `usage` when the flag
-    // has no folder, or is absent while `required`; 1 when the folder cannot be created.
+    // has no folder, or is absent while `required`, or the bundle is not given as above; 1 when the
+    // folder cannot be created.
     std::optional<int> failure(const char* usage, bool required = false) const;
+    // The bundle given, as the library "demo" that the scanners read.
+    ScannedLibrarySource library() const;
     // Prints `usage` and gives the exit status of a command line that cannot be used.
     static int usageError(const char* usage);
     bool wanted() const { return folder_.has_value(); }
@@ -36,6 +45,8 @@ public:
     int status() const { return status_; }
 
 private:
+    QStringList arguments_;
+    Operand operand_;
     bool flagWithoutFolder_ = false;
     bool folderMade_ = false;
     std::optional<QDir> folder_;

@@ -9,7 +9,6 @@
 
 #include "Platform/FCPXHost/FCPXHost.h"
 #include "Platform/FCPXHost/StandInHost.h"
-#include "Platform/QtBridge/QtText.h"
 #include "QuilloDesignKit/QuilloDarkColorScheme.h"
 #include "QuilloToDoKit/QuilloToDoScan/TodoScanner.h"
 #include "testing/ScreenshotRun.h"
@@ -26,15 +25,11 @@ int main(int argc, char** argv) {
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/quillo-panel-shots");
     QApplication application(argc, argv);
     applyDarkColorScheme(application);
-    const QStringList arguments = QApplication::arguments();
-    const char* const usage = "quillotodo-panel-shots BUNDLE --screenshots DIRECTORY";
-    ScreenshotRun shots(arguments);
-    if (const auto failure = shots.failure(usage, true)) return *failure;
-    if (arguments.size() != 4 || arguments.at(2) != QStringLiteral("--screenshots"))
-        return ScreenshotRun::usageError(usage);
+    ScreenshotRun shots(QApplication::arguments(), ScreenshotRun::Operand::bundle);
+    if (const auto failure = shots.failure("quillotodo-panel-shots BUNDLE --screenshots DIRECTORY", true))
+        return *failure;
 
-    const std::filesystem::path bundle = platform::toPath(arguments.at(1));
-    const auto items = TodoScanner().scan({{bundle, bundle.stem().string(), "demo"}});
+    const auto items = TodoScanner().scan({shots.library()});
 
     std::ostringstream playheadMoves;
     platform::StandInHost host("Interview Cut v3", playheadMoves);

@@ -43,11 +43,9 @@ const TodoItem* firstItem(const IndexController& index, const std::function<bool
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    const QStringList arguments = QApplication::arguments();
-    const char* const usage = "quillo-content-pane-shots BUNDLE [--screenshots DIRECTORY]";
-    ScreenshotRun shots(arguments);
-    if (const auto failure = shots.failure(usage)) return *failure;
-    if (arguments.size() < 2) return ScreenshotRun::usageError(usage);
+    ScreenshotRun shots(QApplication::arguments(), ScreenshotRun::Operand::bundle);
+    if (const auto failure = shots.failure("quillo-content-pane-shots BUNDLE [--screenshots DIRECTORY]"))
+        return *failure;
 
     // A settings file of its own: the stored grouping of a real user stays untouched.
     QTemporaryDir settingsDir;
@@ -58,9 +56,8 @@ int main(int argc, char** argv) {
     TodoIPCServer ipcServer(nullptr, TodoIPCServer::Announcement::none);
     PostlabLibraryLocator locator;
 
-    const std::filesystem::path bundle = platform::toPath(arguments.at(1));
-    const auto refreshed = index.refresh({{bundle, bundle.stem().string(), "demo"}});
-    while (!refreshed.isFinished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const auto refreshed = index.refresh({shots.library()});
+    ScreenshotRun::settle([&] { return refreshed.isFinished(); });
 
     // The window's background under the pane, as the main window paints it by default.
     QuilloHudBackground window(*Color::fromHex(QStringLiteral("#0D0D0D")), 0.95);

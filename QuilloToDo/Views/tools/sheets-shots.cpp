@@ -10,7 +10,6 @@
 #include "QuilloToDo/Views/SettingsWindow/AboutDialog.h"
 #include "QuilloToDo/Views/SettingsWindow/SettingsView.h"
 
-#include "Platform/QtBridge/QtText.h"
 #include "Platform/Reminders/ReminderStore.h"
 #include "QuilloToDo/Controllers/IndexController.h"
 #include "QuilloToDo/Controllers/LibraryController.h"
@@ -46,12 +45,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLO_APP_VERSION));
     applyDarkColorScheme(application);
-    const QStringList arguments = QApplication::arguments();
-    const char* const usage = "quillo-sheets-shots BUNDLE --screenshots DIRECTORY";
-    ScreenshotRun shots(arguments);
-    if (const auto failure = shots.failure(usage, true)) return *failure;
-    if (arguments.size() != 4 || arguments.at(2) != QStringLiteral("--screenshots"))
-        return ScreenshotRun::usageError(usage);
+    ScreenshotRun shots(QApplication::arguments(), ScreenshotRun::Operand::bundle);
+    if (const auto failure = shots.failure("quillo-sheets-shots BUNDLE --screenshots DIRECTORY", true)) return *failure;
 
     QSettings defaults(home.filePath(QStringLiteral("QuilloToDo.conf")), QSettings::IniFormat);
     WindowSettings settings(defaults);
@@ -62,8 +57,7 @@ int main(int argc, char** argv) {
     const FeedbackSources sources{&libraries, &index, &ipcServer, &locator};
     RemindersExportService remindersExport(&defaults, ReminderMappingFile::defaultPath());
 
-    const std::filesystem::path bundle = platform::toPath(arguments.at(1));
-    const auto refreshed = index.refresh({{bundle, bundle.stem().string(), "demo"}});
+    const auto refreshed = index.refresh({shots.library()});
     ScreenshotRun::settle([&] { return refreshed.isFinished(); });
 
     // The window the sheets belong to, painted as the main window's background by default.
