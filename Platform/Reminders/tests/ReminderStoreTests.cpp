@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -87,6 +88,13 @@ protected:
         store.saveCalendar(list);
         return list;
     }
+    // The lists "First" and "Second", committed.
+    std::pair<ReminderCalendar, ReminderCalendar> makeTwoLists(ReminderStore& store) {
+        auto first = makeList(store, "First");
+        auto second = makeList(store, "Second");
+        store.commit();
+        return {first, second};
+    }
     // A new reminder of `list`, not saved yet.
     static Reminder newReminderIn(const ReminderStore& store, const ReminderCalendar& list) {
         auto reminder = store.newReminder();
@@ -150,9 +158,7 @@ TEST_F(ReminderStoreTest, SavesArePendingUntilCommitAndResetDropsThem) {
 TEST_F(ReminderStoreTest, RewritesKeepWhatOtherClientsWroteAndMovesBetweenLists) {
     ReminderStore store(root());
     store.requestFullAccess();
-    const auto first = makeList(store, "First");
-    const auto second = makeList(store, "Second");
-    store.commit();
+    const auto [first, second] = makeTwoLists(store);
     writeFile(root() / first.calendarIdentifier / "abc-1.ics",
               "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\nBEGIN:VTODO\r\nUID:abc-1\r\n"
               "SUMMARY:Old\r\nX-OTHER-CLIENT:keep me\r\nCATEGORIES:work\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
@@ -323,9 +329,7 @@ TEST_F(ReminderStoreTest, ARewriteKeepsWhatItDoesNotUnderstandAsItStands) {
 TEST_F(ReminderStoreTest, AMovedReminderGoesThroughItsLinkAndLeavesOtherFilesAlone) {
     ReminderStore store(root());
     store.requestFullAccess();
-    const auto first = makeList(store, "First");
-    const auto second = makeList(store, "Second");
-    store.commit();
+    const auto [first, second] = makeTwoLists(store);
     const fs::path real = directory.path() / "synced" / "real.ics";
     writeFile(real, todo("linked", "Old"));
     fs::create_symlink("../../synced/real.ics", root() / first.calendarIdentifier / "1.ics");
