@@ -6,16 +6,14 @@
 #include "QuilloToDo/Views/Content/ContentPane.h"
 #include "QuilloToDo/Views/Content/SearchBar.h"
 
-#include "QuilloToDo/Controllers/IndexController.h"
 #include "QuilloToDo/Controllers/MarkerFilterController.h"
-#include "QuilloToDo/Controllers/PostlabLibraryLocator.h"
-#include "QuilloToDo/IPC/TodoIPCServer.h"
 #include "QuilloToDo/Settings/WindowSettings.h"
 
 #include "QuilloDesignKit/QuilloColor.h"
 #include "QuilloDesignKit/QuilloHudBackground.h"
 
 #include "Platform/QtBridge/QtText.h"
+#include "QuilloToDo/Views/tools/ShotsLibrary.h"
 #include "testing/ScreenshotRun.h"
 
 #include <QApplication>
@@ -52,18 +50,13 @@ int main(int argc, char** argv) {
     QSettings settingsFile(settingsDir.filePath(QStringLiteral("QuilloToDo.conf")), QSettings::IniFormat);
     WindowSettings settings(settingsFile);
     MarkerFilterController filter(settingsFile);
-    IndexController index;
-    TodoIPCServer ipcServer(nullptr, TodoIPCServer::Announcement::none);
-    PostlabLibraryLocator locator;
-
-    const auto refreshed = index.refresh({shots.library()});
-    ScreenshotRun::settle([&] { return refreshed.isFinished(); });
+    ShotsLibrary library(shots.library());
 
     // The window's background under the pane, as the main window paints it by default.
     QuilloHudBackground window(*Color::fromHex(QStringLiteral("#0D0D0D")), 0.95);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* pane = new ContentPane(index, filter, settings, ipcServer, locator, &window);
+    auto* pane = new ContentPane(library.index, filter, settings, library.ipcServer, library.locator, &window);
     layout->addWidget(pane);
     window.resize(1180, 780);
     window.show();
@@ -73,7 +66,8 @@ int main(int argc, char** argv) {
     };
 
     // A done to-do whose reminder was ticked off shows the Reminders mark.
-    if (const TodoItem* done = firstItem(index, [](const TodoItem& item) { return item.status == TodoStatus::done; })) {
+    if (const TodoItem* done =
+            firstItem(library.index, [](const TodoItem& item) { return item.status == TodoStatus::done; })) {
         pane->setCompletedInReminders({done->id});
     }
     for (ListGrouping grouping : kAllListGroupings) {
@@ -83,7 +77,7 @@ int main(int argc, char** argv) {
     settings.setListGroupingRaw(QStringLiteral("assignee"));
 
     if (const TodoItem* selected =
-            firstItem(index, [](const TodoItem& item) { return item.kind == MarkerKind::todo; })) {
+            firstItem(library.index, [](const TodoItem& item) { return item.kind == MarkerKind::todo; })) {
         pane->pick(*selected);
     }
     shoot("details");

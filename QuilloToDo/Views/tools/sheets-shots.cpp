@@ -11,15 +11,13 @@
 #include "QuilloToDo/Views/SettingsWindow/SettingsView.h"
 
 #include "Platform/Reminders/ReminderStore.h"
-#include "QuilloToDo/Controllers/IndexController.h"
 #include "QuilloToDo/Controllers/LibraryController.h"
-#include "QuilloToDo/Controllers/PostlabLibraryLocator.h"
-#include "QuilloToDo/IPC/TodoIPCServer.h"
 #include "QuilloToDo/Services/FeedbackService.h"
 #include "QuilloToDo/Services/RemindersExportService.h"
 #include "QuilloToDo/Settings/WindowSettings.h"
 #include "QuilloDesignKit/QuilloColor.h"
 #include "QuilloDesignKit/QuilloHudBackground.h"
+#include "QuilloToDo/Views/tools/ShotsLibrary.h"
 #include "testing/ScreenshotRun.h"
 
 #include <QApplication>
@@ -51,14 +49,9 @@ int main(int argc, char** argv) {
     QSettings defaults(home.filePath(QStringLiteral("QuilloToDo.conf")), QSettings::IniFormat);
     WindowSettings settings(defaults);
     LibraryController libraries(defaults);
-    IndexController index;
-    TodoIPCServer ipcServer(nullptr, TodoIPCServer::Announcement::none);
-    PostlabLibraryLocator locator;
-    const FeedbackSources sources{&libraries, &index, &ipcServer, &locator};
+    ShotsLibrary library(shots.library());
+    const FeedbackSources sources{&libraries, &library.index, &library.ipcServer, &library.locator};
     RemindersExportService remindersExport(&defaults, ReminderMappingFile::defaultPath());
-
-    const auto refreshed = index.refresh({shots.library()});
-    ScreenshotRun::settle([&] { return refreshed.isFinished(); });
 
     // The window the sheets belong to, painted as the main window's background by default.
     QuilloHudBackground window(*Color::fromHex(QStringLiteral("#0D0D0D")), 0.95);
@@ -93,7 +86,7 @@ int main(int argc, char** argv) {
     shots.shoot(*feedback, "feedback-screenshot");
     feedback->close();
 
-    std::vector<TodoItem> shown(index.items().begin(), index.items().end());
+    std::vector<TodoItem> shown(library.index.items().begin(), library.index.items().end());
     auto* exportSheet = new RemindersExportSheet(shown, remindersExport, &window);
     exportSheet->open();
     shots.shoot(*exportSheet, "export-new-list");
