@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 
 #include <fcntl.h>
@@ -107,6 +106,20 @@ private:
     int count_ = 0;
 };
 
+// True when a connection to the socket at `path` is accepted: someone listens there now, not only
+// named it once.
+bool answers(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty() || static_cast<std::size_t>(name.size()) >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool accepted = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) ::close(fd);
+    return accepted;
+}
+
 // True once process `pid` is stopped (also under a tracer such as strace: "t") or has ended, as /proc
 // reports it.
 bool stoppedOrEnded(qint64 pid) {
@@ -183,12 +196,17 @@ protected:
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
         lock.write(QFile::encodeName(path) + '\n');
     }
-    // Where the lock file says the running copy listens.
+    // Where the lock file says the running copy listens. Until the claiming copy listens, the lock
+    // file may still name the socket of the copy before it.
     QString socket() const {
         QFile lock(lockFile());
         return lock.open(QIODevice::ReadOnly) ? QFile::decodeName(lock.readLine().trimmed()) : QString();
     }
-    bool listening() const { return lockHeld(lockFile()) && isPrivateSocket(socket()); }
+    // The lock is held and the socket it names is a live one of this user's.
+    bool listening() const {
+        const QString path = socket();
+        return lockHeld(lockFile()) && isPrivateSocket(path) && answers(path);
+    }
 
     static void expectRanAsTheOneCopy(QProcess& copy, const QString& shot) {
         ASSERT_TRUE(copy.waitForFinished(kLimitMs));
@@ -257,9 +275,10 @@ TEST_F(LaunchTest, ALaunchWhileTheRunningCopyQuitsRunsAsTheNextCopy) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return listening(); }, kLimitMs));
         const QByteArray listensOn = QFile::encodeName(socket());
         const auto copyId = static_cast<pid_t>(copy.processId());
+        // Until the socket goes or the copy ends, however long its window takes on a busy machine.
         struct stat status {};
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs);
-        while (::lstat(listensOn.constData(), &status) == 0 && std::chrono::steady_clock::now() < deadline) {
+        for (unsigned spin = 1; ::lstat(listensOn.constData(), &status) == 0; ++spin) {
+            if (spin % 4096 == 0 && stoppedOrEnded(copyId)) break;
         }
         ::kill(copyId, SIGSTOP);
         ASSERT_TRUE(QTest::qWaitFor([&] { return stoppedOrEnded(copyId); }, kLimitMs));
