@@ -7,6 +7,7 @@
 // that later runs would take as complete.
 
 #include "testing/LibraryBuilder.h"
+#include "tools/ToolCommandLine.h"
 
 #include <array>
 #include <cstdio>
@@ -18,6 +19,16 @@
 using namespace quillo::testing;
 
 namespace {
+
+const quillo::tools::ToolSpec kTool{
+    .name = "make-large-library",
+    .synopsis = "FOLDER [MARKERS]",
+    .about =
+        "Writes the benchmark library Large.fcpbundle into FOLDER unless it is there, and prints its path.\n"
+        "MARKERS, a multiple of 400, is 80000 unless given.",
+    .minOperands = 1,
+    .maxOperands = 2,
+};
 
 constexpr int kTimelinesPerEvent = 20;
 constexpr int kClipsPerTimeline = 100;
@@ -101,14 +112,15 @@ void addTimeline(EventBuilder& event, int eventIndex, int timelineIndex) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const long markers = argc == 3 ? std::strtol(argv[2], nullptr, 10) : kDefaultMarkers;
-    if (argc < 2 || argc > 3 || markers <= 0 || markers % kMarkersPerTimeline != 0) {
-        std::cerr << "usage: make-large-library FOLDER [MARKERS, a multiple of 400]\n";
-        return 2;
-    }
+    const auto arguments = quillo::tools::readToolArguments(kTool, argc, argv);
+    char* end = nullptr;
+    const long markers =
+        arguments.operands.size() == 2 ? std::strtol(arguments.operands[1].c_str(), &end, 10) : kDefaultMarkers;
+    if ((end && *end != '\0') || markers <= 0 || markers % kMarkersPerTimeline != 0)
+        quillo::tools::usageError(kTool, "MARKERS must be a positive multiple of 400");
     const int timelines = static_cast<int>(markers / kMarkersPerTimeline);
     try {
-        const std::filesystem::path folder(argv[1]);
+        const std::filesystem::path folder(arguments.operands[0]);
         const auto bundle = folder / "Large.fcpbundle";
         if (std::filesystem::exists(bundle)) {
             std::cout << bundle.string() << '\n';

@@ -287,7 +287,7 @@ def main():
         row("TodoScanner.scan, 1 thread", r["scan_ratio"], "x floor", 2, at_most=1.5,
             spread=(r["scan_ratio_min"], r["scan_ratio_max"]), before=f"{r['scan_s']:.3f} s = "),
         row(f"TodoScanner.scan, {r['scan_threads']} threads as the application", r["scan_parallel_ratio"], "x floor",
-            2, at_most=0.33, spread=(r["scan_parallel_ratio_min"], r["scan_parallel_ratio_max"]),
+            2, at_most=0.30, spread=(r["scan_parallel_ratio_min"], r["scan_parallel_ratio_max"]),
             before=f"{r['scan_parallel_s']:.3f} s = "),
         # A fresh heap: what the first refresh after start-up costs, the todoList encoding included.
         row("quillotodo-scan process, wall clock", process_s, "s", 1),
@@ -329,7 +329,8 @@ def main():
         outside("outside: search cleared until the footer's count", r, "clear_ms", "ms"),
         outside("  one reading of the footer through AT-SPI", r, "reading_ms", "ms"),
         row("launch until the first list is shown", r["launch_to_list_s"], "s", 2, at_most=0.7),
-        row("peak RSS of the program, list shown", r["launch_peak_rss_mb"], "MiB", 0, at_most=300),
+        row("peak RSS of the program, list shown", r["launch_peak_rss_mb"], "MiB", 0, at_most=250,
+            spread=counter_spread(sys.argv[9], "launch_to_list", "peak_rss_mib")[1:]),
         stall("launch until idle, list shown and published, longest stall", r["launch_main_stall_ms"],
               r["launch_main_busy_ms"], at_most=50,
               spread=counter_spread(sys.argv[9], "launch_to_list", "launch_stall_ms")[1:]),
