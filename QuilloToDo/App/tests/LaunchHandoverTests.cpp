@@ -132,6 +132,10 @@ bool stoppedOrEnded(qint64 pid) {
     return state == 'T' || state == 't' || state == 'Z' || state == 'X';
 }
 
+// True once `copy` has ended. A wait that ran the event loop (QTest::qWaitFor) may already have seen
+// it end, and QProcess::waitForFinished() is false for a process it knows has ended.
+bool ended(QProcess& copy) { return copy.state() == QProcess::NotRunning || copy.waitForFinished(kLimitMs); }
+
 // Real launches of build/bin/QuilloToDo on the offscreen platform over folders of the test's own,
 // with one watched library (the first refresh, after which --screenshot writes the window, needs
 // one). They cannot reach a DNS-SD daemon: no other test's panel finds them.
@@ -209,7 +213,7 @@ protected:
     }
 
     static void expectRanAsTheOneCopy(QProcess& copy, const QString& shot) {
-        ASSERT_TRUE(copy.waitForFinished(kLimitMs));
+        ASSERT_TRUE(ended(copy));
         EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(copy.exitCode(), 0) << copy.readAllStandardError().toStdString();
         EXPECT_TRUE(QFileInfo::exists(shot)) << "no window: " << shot.toStdString();
@@ -259,7 +263,7 @@ TEST_F(LaunchTest, AHolderKilledDuringALaterLaunchsHandOverLeavesThatLaunchAsThe
             kLimitMs));
         EXPECT_EQ(later.state(), QProcess::Running);
         ::kill(holderId, SIGKILL);
-        ASSERT_TRUE(holder.waitForFinished(kLimitMs));
+        ASSERT_TRUE(ended(holder));
         expectRanAsTheOneCopy(later, window);
     }
 }
@@ -286,7 +290,7 @@ TEST_F(LaunchTest, ALaunchWhileTheRunningCopyQuitsRunsAsTheNextCopy) {
             quitting = &copy;
         } else {
             ::kill(copyId, SIGCONT);
-            ASSERT_TRUE(copy.waitForFinished(kLimitMs));
+            ASSERT_TRUE(ended(copy));
         }
     }
     ASSERT_NE(quitting, nullptr) << "never caught between letting go of its socket and ending";
@@ -297,7 +301,7 @@ TEST_F(LaunchTest, ALaunchWhileTheRunningCopyQuitsRunsAsTheNextCopy) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return reads.count() >= 2; }, kLimitMs));
     EXPECT_EQ(later.state(), QProcess::Running);
     ::kill(static_cast<pid_t>(quitting->processId()), SIGCONT);
-    ASSERT_TRUE(quitting->waitForFinished(kLimitMs));
+    ASSERT_TRUE(ended(*quitting));
     EXPECT_EQ(quitting->exitCode(), 0);
     expectRanAsTheOneCopy(later, shot("next.png"));
 }
@@ -318,7 +322,7 @@ TEST_F(LaunchTest, OneSettingsFolderIsOneCopyWhateverRuntimeFolderEachLaunchSees
              {std::optional(runtime), std::optional(other), std::optional(shared), std::optional<fs::path>()}) {
             SCOPED_TRACE(runtimeFolder ? runtimeFolder->string() : "no runtime folder");
             QProcess& later = launch({}, runtimeFolder);
-            ASSERT_TRUE(later.waitForFinished(kLimitMs));
+            ASSERT_TRUE(ended(later));
             EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
         }
     };
@@ -331,7 +335,7 @@ TEST_F(LaunchTest, OneSettingsFolderIsOneCopyWhateverRuntimeFolderEachLaunchSees
     EXPECT_EQ(first.state(), QProcess::Running);
 
     first.kill();
-    ASSERT_TRUE(first.waitForFinished(kLimitMs));
+    ASSERT_TRUE(ended(first));
     ASSERT_TRUE(QFileInfo::exists(inRuntime));
     // Until the claiming copy listens, the lock file still names the killed one's socket.
     QProcess& second = launch({}, shared);
@@ -345,7 +349,7 @@ TEST_F(LaunchTest, OneSettingsFolderIsOneCopyWhateverRuntimeFolderEachLaunchSees
     EXPECT_EQ(second.state(), QProcess::Running);
 
     second.kill();
-    ASSERT_TRUE(second.waitForFinished(kLimitMs));
+    ASSERT_TRUE(ended(second));
     ASSERT_TRUE(QFileInfo::exists(listensIn));
     const QString left = socket();
     launch({}, runtime);
@@ -386,7 +390,7 @@ TEST_F(LaunchTest, ALaunchRemovesOnlyASocketOfItsOwnFolderWhoseHolderEnded) {
         SCOPED_TRACE(folder);
         configFolder = folder;
         QProcess& later = launch();
-        ASSERT_TRUE(later.waitForFinished(kLimitMs));
+        ASSERT_TRUE(ended(later));
         EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
     }
     EXPECT_EQ(first.state(), QProcess::Running);
@@ -395,7 +399,7 @@ TEST_F(LaunchTest, ALaunchRemovesOnlyASocketOfItsOwnFolderWhoseHolderEnded) {
     configFolder = "config";
     ASSERT_TRUE(QFile::remove(lockFile()));
     QProcess& beside = launch();
-    ASSERT_TRUE(beside.waitForFinished(kLimitMs));
+    ASSERT_TRUE(ended(beside));
     EXPECT_EQ(beside.exitCode(), 1);
     EXPECT_TRUE(beside.readAllStandardError().contains("QuilloToDo: cannot listen for later launches on " +
                                                        QFile::encodeName(firstListensOn) + ": it is in use\n"));
@@ -440,10 +444,10 @@ TEST_F(LaunchTest, ASocketPathTooLongOrATemporaryFolderMissingFallsBackToAShortP
         EXPECT_EQ(folder.path(), each.parent);
         EXPECT_TRUE(folder.fileName().startsWith("QuilloToDo-"));
         QProcess& later = launch({}, each.runtimeFolder);
-        ASSERT_TRUE(later.waitForFinished(kLimitMs));
+        ASSERT_TRUE(ended(later));
         EXPECT_EQ(later.exitCode(), 0) << later.readAllStandardError().toStdString();
         first.kill();
-        ASSERT_TRUE(first.waitForFinished(kLimitMs));
+        ASSERT_TRUE(ended(first));
         // A killed copy leaves its folder, and may leave Qt's lock of the settings file empty, which
         // Qt takes as held for its first 30 seconds.
         fs::remove_all(platform::toPath(folder.filePath()));
@@ -456,7 +460,7 @@ TEST_F(LaunchTest, ASocketPathTooLongOrATemporaryFolderMissingFallsBackToAShortP
 // claim and no socket behind.
 TEST_F(LaunchTest, ALockThatCannotBeMadeOrASocketThatCannotListenEndsTheLaunchWithTheReason) {
     const auto expectRefused = [&](QProcess& copy, const QByteArray& reason) {
-        ASSERT_TRUE(copy.waitForFinished(kLimitMs));
+        ASSERT_TRUE(ended(copy));
         EXPECT_EQ(copy.exitCode(), 1);
         const QByteArray said = copy.readAllStandardError();
         EXPECT_TRUE(said.contains("QuilloToDo: " + reason)) << said.toStdString();
