@@ -82,8 +82,26 @@ std::shared_ptr<const TodoListRows> TodoListModel::rowsFor(const std::vector<con
     widestItems_ = items;
     widestGrouping_ = grouping;
     widestRows_ = std::make_shared<const TodoListRows>(items, grouping);
+    widestAfter_.clear();
     ofWidest.assign(widestRows_->size(), 1);
     return widestRows_;
+}
+
+std::vector<TodoListModel::ShownRow> TodoListModel::narrowedShownRows(const TodoListRows& rows,
+                                                                      const RowFlags& ofWidest) {
+    // Written into the room of rows shown before: new room of this size costs a page fault every
+    // 4 KiB, a good part of a keystroke over a large list.
+    std::vector<ShownRow> result = std::exchange(spareRows_, {});
+    result.clear();
+    result.reserve(rows.size());
+    for (std::size_t row = 0; row < ofWidest.size(); ++row) {
+        if (ofWidest[row]) result.push_back(widestAfter_[row]);
+    }
+    // Headers take the keys `rows` owns, which live as long as the rows shown.
+    for (std::size_t row = 0; row < result.size(); ++row) {
+        if (result[row].key) result[row].key = &rows.headerKey(rows.rows()[row]);
+    }
+    return result;
 }
 
 void TodoListModel::setContent(std::vector<const TodoItem*> items, ListGrouping grouping, bool itemsReplaced,
@@ -98,9 +116,11 @@ void TodoListModel::setContent(std::vector<const TodoItem*> items, ListGrouping 
     RowFlags ofWidest;
     std::optional<MatchedRows> matched;
     std::shared_ptr<const TodoListRows> rows = rowsFor(items, grouping, itemsReplaced, ofWidest, matched);
-    std::vector<ShownRow> after = shownRows(items, *rows);
-    widestShown_ = std::move(ofWidest);
+    // Narrowed, the rows are taken from the widest's in order: a keystroke reads no item again.
     const bool matchKnown = matched.has_value();
+    std::vector<ShownRow> after = matchKnown ? narrowedShownRows(*rows, ofWidest) : shownRows(items, *rows);
+    if (!matchKnown) widestAfter_ = after;
+    widestShown_ = std::move(ofWidest);
     apply(std::move(items), std::move(rows), std::move(after), grouping, itemsReplaced, std::move(matched), matchKnown,
           std::move(list));
 }
@@ -118,6 +138,7 @@ void TodoListModel::prepareElsewhere(std::vector<const TodoItem*> items, ListGro
         auto prepared = std::make_shared<Prepared>();
         prepared->rows = std::make_shared<const TodoListRows>(items, grouping);
         prepared->after = shownRows(items, *prepared->rows);
+        prepared->widestAfter = prepared->after;
         if (matching) prepared->matched = matchRows(before, prepared->after, false);
         prepared->items = std::move(items);
         prepared->list = std::move(list);
@@ -138,6 +159,7 @@ void TodoListModel::prepareElsewhere(std::vector<const TodoItem*> items, ListGro
                           widestItems_ = prepared->items;
                           widestGrouping_ = grouping;
                           widestRows_ = prepared->rows;
+                          widestAfter_ = std::move(prepared->widestAfter);
                           widestShown_.assign(widestRows_->size(), 1);
                           apply(std::move(prepared->items), std::move(prepared->rows), std::move(prepared->after),
                                 grouping, true, std::move(prepared->matched), true, std::move(prepared->list));
@@ -158,6 +180,7 @@ void TodoListModel::apply(std::vector<const TodoItem*> items, std::shared_ptr<co
     // From no rows a reset tells views the same as one insertion, without matching every new row.
     if (sameGrouping && !shown_.empty() &&
         applyRowByRow(items, rows, after, itemsReplaced, std::move(matched), matchKnown, anyRowStayed)) {
+        keepRoom(std::move(after));
         showsList(std::move(list));
         // Rows that stayed may carry edited markers after a refresh.
         if (itemsReplaced && anyRowStayed) {
@@ -170,9 +193,17 @@ void TodoListModel::apply(std::vector<const TodoItem*> items, std::shared_ptr<co
     beginResetModel();
     items_ = std::move(items);
     rows_ = std::move(rows);
-    shown_ = std::move(after);
+    std::swap(shown_, after);
     endResetModel();
+    keepRoom(std::move(after));
     showsList(std::move(list));
+}
+
+void TodoListModel::keepRoom(std::vector<ShownRow> rows) {
+    rows.clear();  // their keys may be gone
+    // A narrowing needs room for the widest rows at most: more would be kept for nothing.
+    if (rows.capacity() <= widestAfter_.size() && rows.capacity() > spareRows_.capacity()) spareRows_ = std::move(rows);
+    if (spareRows_.capacity() > widestAfter_.size()) spareRows_ = {};
 }
 
 void TodoListModel::showsList(std::shared_ptr<const void> list) {

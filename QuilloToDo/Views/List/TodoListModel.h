@@ -99,6 +99,7 @@ private:
         std::shared_ptr<const void> list;
         std::shared_ptr<const TodoListRows> rows;
         std::vector<ShownRow> after;
+        std::vector<ShownRow> widestAfter;   // a copy of `after`, kept as the widest's
         std::optional<MatchedRows> matched;  // nothing: the change resets
     };
 
@@ -115,6 +116,10 @@ private:
                                                 bool itemsReplaced, RowFlags& ofWidest,
                                                 std::optional<MatchedRows>& matched);
     static std::vector<ShownRow> shownRows(const std::vector<const TodoItem*>& items, const TodoListRows& rows);
+    // The shown rows of `rows`, narrowed from the widest rows as `ofWidest` says.
+    std::vector<ShownRow> narrowedShownRows(const TodoListRows& rows, const RowFlags& ofWidest);
+    // Keeps the room of rows no longer needed for the next narrowing.
+    void keepRoom(std::vector<ShownRow> rows);
     static std::optional<MatchedRows> matchRows(const std::vector<ShownRow>& before, const std::vector<ShownRow>& after,
                                                 bool sameItems);
     // `matched` when it is known already, else found by matchRows.
@@ -138,7 +143,9 @@ private:
     std::vector<const TodoItem*> widestItems_;
     ListGrouping widestGrouping_ = ListGrouping::assignee;
     std::shared_ptr<const TodoListRows> widestRows_ = std::make_shared<const TodoListRows>();
-    RowFlags widestShown_;  // which of widestRows_ the shown rows are
+    std::vector<ShownRow> widestAfter_;  // the shown rows of widestRows_
+    std::vector<ShownRow> spareRows_;    // empty, with room
+    RowFlags widestShown_;               // which of widestRows_ the shown rows are
     std::optional<platform::UUID> selectedID_;
     std::unordered_set<platform::UUID> completedInReminders_;
 };

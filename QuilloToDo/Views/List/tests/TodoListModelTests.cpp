@@ -188,6 +188,12 @@ TEST_F(TodoListModelTest, LargeListsArePreparedElsewhereAndTheNewestWins) {
     EXPECT_EQ(model.rowCount(), 0);
     ASSERT_TRUE(waitUntilShown(model));
     EXPECT_EQ(rowIDs(model), freshRowIDs(all(*first), ListGrouping::assignee));
+    // Narrowed from the prepared rows and widened back, as a search typed and cleared.
+    const std::vector<const TodoItem*> some = {&first->at(1), &first->at(2), &first->at(5)};
+    model.setContent(some, ListGrouping::assignee, false, first);
+    EXPECT_EQ(rowIDs(model), freshRowIDs(some, ListGrouping::assignee));
+    model.setContent(all(*first), ListGrouping::assignee, false, first);
+    EXPECT_EQ(rowIDs(model), freshRowIDs(all(*first), ListGrouping::assignee));
 
     // A refresh: the same ids and one more, then a second refresh before the first is shown.
     auto grown = std::make_shared<List>(*first);
