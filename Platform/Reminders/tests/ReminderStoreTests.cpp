@@ -346,6 +346,14 @@ TEST_F(ReminderStoreTest, AMovedReminderGoesThroughItsLinkAndLeavesOtherFilesAlo
     EXPECT_NE(readFile(real).find("SUMMARY:Moved"), std::string::npos);
     EXPECT_FALSE(fs::is_symlink(root() / first.calendarIdentifier / "1.ics"));
     EXPECT_NE(readFile(root() / second.calendarIdentifier / "1.ics").find("SUMMARY:Theirs"), std::string::npos);
+
+    // Rewritten where it stands, it stays the same link.
+    reminder.title = "Again";
+    store.saveReminder(reminder);
+    store.commit();
+    EXPECT_TRUE(fs::is_symlink(moved));
+    EXPECT_EQ(fs::canonical(moved), fs::canonical(real));
+    EXPECT_NE(readFile(real).find("SUMMARY:Again"), std::string::npos);
 }
 
 }  // namespace
