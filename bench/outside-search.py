@@ -27,7 +27,7 @@ import time
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "testing", "accessibility"))
-from atspi_probe import application  # noqa: E402
+from atspi_probe import application, windows  # noqa: E402
 
 LAUNCHES = 5
 KEYSTROKES = 6  # pairs of "h" and Backspace per launch
@@ -118,9 +118,7 @@ def launch(program, settings, items, work):
         shown = until(footer, lambda name: name == whole)
         launch_s = shown - started
 
-        window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(process.pid)],
-                                check=True, capture_output=True, text=True, timeout=TIMEOUT_S).stdout.split()[0]
-        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+        subprocess.run(["xdotool", "windowfocus", "--sync", windows(process.pid, timeout=TIMEOUT_S)[0]], check=True)
         field = wait_for(app, lambda node: node.name == "Search markers" and node.getRoleName() != "label")
         x, y, width, height = field.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1"], check=True)

@@ -42,14 +42,32 @@ start_openbox() {
   [[ -e $work/openbox-ready ]] || fail "openbox did not start"
 }
 
+# The visible windows of process $1 (those whose title matches $2, when given). xdotool stops with
+# an X error when a window goes away while it looks (a menu closing, a window shown anew): it looks
+# again then, so that such a moment reads neither as "no window" nor as a failure.
+windows_of() {
+  local found
+  for _ in $(seq 20); do
+    found=$(xdotool search --all --onlyvisible --pid "$1" ${2:+--name "$2"} 2>"$work/xdotool.err") || true
+    grep -q '^X Error' "$work/xdotool.err" || { [[ -z $found ]] || echo "$found"; return 0; }
+  done
+  return 1
+}
 # The visible window of process $1 whose title matches $2, once it is mapped.
 await_window() {
-  timeout 30 xdotool search --sync --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n 1
+  local found
+  for _ in $(seq 300); do
+    found=$(windows_of "$1" "$2" | head -n 1)
+    [[ -n $found ]] && { echo "$found"; return 0; }
+    sleep 0.1
+  done
+  return 1
 }
 # Until process $1 shows no window titled $2.
 await_no_window() {
+  local found
   for _ in $(seq 100); do
-    xdotool search --all --onlyvisible --pid "$1" --name "$2" >/dev/null 2>&1 || return 0
+    found=$(windows_of "$1" "$2") && [[ -z $found ]] && return 0
     sleep 0.1
   done
   return 1

@@ -137,6 +137,20 @@ def press(*keys):
     pump(0.3)
 
 
+def windows(pid, title=None, timeout=0.0):
+    """The X windows process `pid` shows (those whose title matches the pattern `title`, if given),
+    once there is one or after `timeout` seconds. xdotool stops with an X error when a window goes
+    away while it looks (a menu closing, a window shown anew): it looks again then, so that such a
+    moment does not read as "no window"."""
+    command = ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid)] + (["--name", title] if title else [])
+    end = time.monotonic() + timeout
+    while True:
+        run = subprocess.run(command, capture_output=True, text=True)
+        if "X Error" not in run.stderr and (run.stdout.split() or time.monotonic() >= end):
+            return run.stdout.split()
+        pump(0.1)
+
+
 def describe(node):
     return f"{role(node)} '{node.name}'" if node is not None else "nothing"
 

@@ -16,7 +16,7 @@ import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_probe import (application, check, describe, find, focused, has, named, outcome, press, pump,  # noqa: E402
-                         role, show_log_if_failed, walk)
+                         role, show_log_if_failed, walk, windows)
 from check_windows import tab_until  # noqa: E402
 
 
@@ -44,8 +44,7 @@ def in_view(node):
 
 def window(pid, title):
     """The visible window of `pid` titled exactly `title` (xdotool's --name matches more), or None."""
-    for found in subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "."],
-                                capture_output=True, text=True).stdout.split():
+    for found in windows(pid):
         if subprocess.run(["xdotool", "getwindowname", found], capture_output=True, text=True).stdout[:-1] == title:
             return found
     return None

@@ -16,7 +16,7 @@ import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_probe import (application, check, describe, failures, find, focused, has, named, outcome, press,  # noqa: E402
-                         pump, role, show_log_if_failed, walk)
+                         pump, role, show_log_if_failed, walk, windows)
 
 
 def start(bin_dir, work):
@@ -38,9 +38,7 @@ def start(bin_dir, work):
 
 
 def focus_window(pid):
-    window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid)], check=True,
-                            capture_output=True, text=True, timeout=30).stdout.split()[0]
-    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+    subprocess.run(["xdotool", "windowfocus", "--sync", windows(pid, timeout=30)[0]], check=True)
     pump(0.5)
 
 
