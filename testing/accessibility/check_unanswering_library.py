@@ -23,9 +23,10 @@ import time
 import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_probe import application, check, find, has, named, outcome, pump, show_log_if_failed, walk  # noqa: E402
+from atspi_probe import (application, check, find, has, named, outcome, pump, show_log_if_failed, walk,  # noqa: E402
+                         windows)
 
-OPENAT = "257"  # x86_64
+OPENAT = "257"  # openat on x86_64, the first field of /proc/PID/task/TID/syscall
 
 
 def count_todos(bin_dir, bundle):
@@ -35,29 +36,38 @@ def count_todos(bin_dir, bundle):
     return len(json.loads(out)["todoList"]["_0"])
 
 
-def threads_opening(pid):
-    """How many threads of process `pid` stay waiting in openat: the fewest seen over a second, so
-    that a thread passing through an ordinary open on a loaded machine is not counted."""
-    fewest = None
-    for _ in range(10):
-        waiting = 0
-        for task in os.listdir(f"/proc/{pid}/task"):
-            try:
-                with open(f"/proc/{pid}/task/{task}/syscall") as syscall:
-                    waiting += syscall.read().split(" ")[0] == OPENAT
-            except OSError:
-                pass
-        fewest = waiting if fewest is None else min(fewest, waiting)
-        time.sleep(0.1)
-    return fewest
+def path_opened(pid, task):
+    """The path thread `task` of process `pid` waits to open in openat, or None: the second argument
+    of the call, read from the process's memory (its parent may read it)."""
+    try:
+        with open(f"/proc/{pid}/task/{task}/syscall") as syscall:
+            fields = syscall.read().split()
+        if fields[0] != OPENAT:
+            return None
+        with open(f"/proc/{pid}/mem", "rb") as memory:
+            memory.seek(int(fields[2], 16))
+            return memory.read(4096).split(b"\0")[0].decode(errors="replace")
+    except (OSError, ValueError, IndexError):
+        return None  # the thread ended, or left the call meanwhile
 
 
-def settled_threads_opening(pid):
-    """threads_opening once two readings in a row agree: a read that started just before, of a
+def threads_opening(pid, bundle):
+    """The threads of process `pid` that wait to open a file in `bundle`, as "thread: path"."""
+    found = []
+    for task in os.listdir(f"/proc/{pid}/task"):
+        path = path_opened(pid, task)
+        if path is not None and path.startswith(bundle + "/"):
+            found.append(f"{task}: {path}")
+    return sorted(found)
+
+
+def settled_threads_opening(pid, bundle):
+    """threads_opening once two readings a second apart agree: a read that started just before, of a
     refresh already under way, is counted once it waits too."""
-    last = threads_opening(pid)
+    last = threads_opening(pid, bundle)
     for _ in range(10):
-        now = threads_opening(pid)
+        time.sleep(1)
+        now = threads_opening(pid, bundle)
         if now == last:
             break
         last = now
@@ -135,15 +145,17 @@ def main(argv):
                   f"the refresh ends showing the {2 * each + without_pickups} to-dos of the libraries that answer")
             state = load_state(app, "Hung", "The library did not answer.")
             check(state == "The library did not answer.", f"the stuck library's row says it did not answer ({state!r})")
-            opening = settled_threads_opening(program.pid)
-            check(opening >= 1, f"a thread waits to open the stuck library's database ({opening})")
+            opening = settled_threads_opening(program.pid, hung)
+            # The sidebar's read and the items' read each wait in their own thread.
+            check(bool(opening), f"a thread waits to open the stuck library's database ({opening})")
 
             # The pipe's event becomes a database again: a refresh now shows its to-dos too.
             os.remove(pickups)
             shutil.move(f"{work}/pickups.fcpevent", pickups)
             click(find(app, named("Refresh now", "push button")))
             check(shows_refreshed(app, 3 * each), "\"Refresh now\" refreshes again beside the stuck library")
-            check(settled_threads_opening(program.pid) <= opening, "the stuck library's read is not repeated")
+            now = settled_threads_opening(program.pid, hung)
+            check(now == opening, f"the stuck library's reads are not repeated: the same threads wait ({now})")
             state = load_state(app, "Gone", "Loaded")
             check(state == "Loaded", f"a library that answers is loaded ({state!r})")
 
@@ -161,9 +173,8 @@ def main(argv):
             state = load_state(app, "Gone", "Loaded")
             check(state == "Loaded", f"the library that is back is loaded again ({state!r})")
 
-            window = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid), "--name",
-                                     "^QuilloToDo$"], check=True, capture_output=True, text=True).stdout.split()[0]
-            subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+            subprocess.run(["xdotool", "windowfocus", "--sync", windows(program.pid, "^QuilloToDo$", timeout=30)[0]],
+                           check=True)
             subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+q"], check=True)
             try:
                 status = program.wait(timeout=30)
