@@ -1,7 +1,7 @@
 # What the scripts that drive QuilloToDo's windows under Xvfb share (scripts/window-chrome,
-# scripts/window-manager, scripts/end-to-end): a scratch folder $work and the processes in `pids`,
-# both gone when the script exits; its messages, named after it; the waits for windows and
-# processes; keys and clicks. Sourced inside the display, after SECONDS=0.
+# scripts/window-manager, scripts/end-to-end, scripts/full-disk): a scratch folder $work and the
+# processes in `pids`, both gone when the script exits; its messages, named after it; the waits for
+# windows and processes; keys and clicks. Sourced inside the display, after SECONDS=0.
 
 script=$(basename "$0")
 probe="/usr/bin/python3 $(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/testing/accessibility/atspi_probe.py"
@@ -12,6 +12,8 @@ cleanup() {
   local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  # A file system a script mounted in $work goes before $work does.
+  findmnt -rn -o TARGET | grep "^$work/" | sort -r | xargs -r -n 1 umount || true
   rm -rf "$work"
 }
 trap cleanup EXIT
