@@ -144,9 +144,14 @@ def windows(pid, title=None, timeout=0.0):
     moment does not read as "no window"."""
     command = ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid)] + (["--name", title] if title else [])
     end = time.monotonic() + timeout
+    errors_left = 20
     while True:
         run = subprocess.run(command, capture_output=True, text=True)
-        if "X Error" not in run.stderr and (run.stdout.split() or time.monotonic() >= end):
+        if "X Error" in run.stderr:
+            errors_left -= 1
+            if not errors_left:
+                raise RuntimeError(f"xdotool keeps failing: {run.stderr.strip()}")
+        elif run.stdout.split() or time.monotonic() >= end:
             return run.stdout.split()
         pump(0.1)
 
