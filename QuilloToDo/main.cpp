@@ -7,10 +7,11 @@
 // One copy runs per settings folder: launched again, it shows the running copy's main window and
 // exits 0; it runs as that copy when the running one has ended meanwhile, and exits 1 with a message
 // when the folder cannot be locked or a copy holds it without answering. Closing the main window only
-// hides it; Quit (Ctrl+Q) ends the program.
+// hides it; Quit (Ctrl+Q) ends the program, and so do SIGTERM, SIGHUP and SIGINT, with status 0.
 #include "QuilloToDo/App/LaunchHandover.h"
 #include "QuilloToDo/App/ProcessEnd.h"
 #include "QuilloToDo/App/QuilloToDoApp.h"
+#include "QuilloToDo/App/QuitOnSignal.h"
 #include "QuilloDesignKit/QuilloDarkColorScheme.h"
 #include "QuilloToDo/Controllers/UserDefaults.h"
 #include "QuilloToDo/Views/Shell/MainWindow.h"
@@ -102,6 +103,8 @@ int main(int argc, char** argv) {
     // stays until the process ends; such a launch then claims the folder.
     QObject::connect(quillo.quitAction(), &QAction::triggered, &handover, &quillo::LaunchHandover::stopListening);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &handover, &quillo::LaunchHandover::stopListening);
+    // A logout quits as Quit does: the settings saved, the socket removed.
+    quillo::QuitOnSignal quitOnSignal([&quillo] { quillo.quitAction()->trigger(); });
     quillo::MainWindow& window = quillo.showMainWindow();
     if (arguments.isSet(kScreenshot)) screenshotAfterFirstRefresh(window, arguments.value(kScreenshot));
     return processEnd.exitStatus(QApplication::exec());

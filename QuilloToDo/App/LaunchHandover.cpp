@@ -10,6 +10,7 @@
 #include <QLocalSocket>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -39,9 +40,15 @@ constexpr QLatin1String kShortTemporaryFolder{"/tmp"};
 
 QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-// Socket paths are short: a digest names the settings folder.
+// Socket paths are short: a digest names the settings folder. Its path with the symbolic links
+// resolved: a launch that reaches the folder by another spelling meets the copy that holds it.
 QString socketNameFor(const QString& settingsFolder) {
-    const QByteArray digest = QCryptographicHash::hash(settingsFolder.toUtf8(), QCryptographicHash::Sha256).left(16);
+    QByteArray path = QFile::encodeName(settingsFolder);
+    if (char* resolved = ::realpath(path.constData(), nullptr)) {
+        path = resolved;
+        std::free(resolved);
+    }
+    const QByteArray digest = QCryptographicHash::hash(path, QCryptographicHash::Sha256).left(16);
     return QStringLiteral("QuilloToDo-") + QString::fromLatin1(digest.toHex()) + QStringLiteral(".socket");
 }
 
@@ -75,8 +82,7 @@ bool nobodyListensOn(const QString& path) {
 LaunchHandover::LaunchHandover(const QString& settingsFolder, QObject* parent)
     : QObject(parent),
       settingsFolder_(QDir::cleanPath(QFileInfo(settingsFolder).absoluteFilePath())),
-      lockPath_(settingsFolder_ + QLatin1Char('/') + QLatin1String(kLockFileName)),
-      socketName_(socketNameFor(settingsFolder_)) {
+      lockPath_(settingsFolder_ + QLatin1Char('/') + QLatin1String(kLockFileName)) {
     retry_.setSingleShot(true);
     retry_.setInterval(kRetryInterval);
     connect(&retry_, &QTimer::timeout, this, &LaunchHandover::tryHandOver);
@@ -131,6 +137,7 @@ bool LaunchHandover::openLock() {
         return false;
     }
     lockFd_ = fd;
+    socketName_ = socketNameFor(settingsFolder_);  // once the folder exists
     return true;
 }
 

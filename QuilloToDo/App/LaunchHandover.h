@@ -14,10 +14,11 @@ class QLocalSocket;
 namespace quillo {
 
 // One running copy of the program per settings folder. The first launch claims the folder: it holds
-// an flock() on kLockFileName in that folder, listens on a local socket named after the folder in a
-// private folder (the runtime folder $XDG_RUNTIME_DIR when it is private and its path leaves room
-// for the name, else one made under the temporary folder, or under /tmp where that path is too
-// long) and writes the socket's path into the lock file. A later launch finds the lock held, reads
+// an flock() on kLockFileName in that folder, listens on a local socket named after the folder (its
+// path with symbolic links resolved: any spelling of it meets the same copy) in a private folder
+// (the runtime folder $XDG_RUNTIME_DIR when it is private and its path leaves room for the name,
+// else one made under the temporary folder, or under /tmp where that path is too long) and writes
+// the socket's path into the lock file. A later launch finds the lock held, reads
 // where the running copy listens, asks it to show its main window, and ends. Copies with settings
 // folders of their own (the demo, parallel tests, a copied settings folder) never meet: each asks,
 // and clears away, only sockets of its own folder's name.
@@ -79,7 +80,7 @@ private:
 
     QString settingsFolder_;
     QString lockPath_;
-    // The socket's name: the same in whichever folder it listens.
+    // The socket's name: the same in whichever folder it listens. Known once the lock file is open.
     QString socketName_;
     int lockFd_ = -1;
     bool holding_ = false;

@@ -36,14 +36,18 @@ LibraryController::LibraryController(QSettings& settings, platform::FinalCutProA
 }
 
 void LibraryController::addLibrary(const QUrl& url) {
-    if (watch(url)) {
-        settings_.setValue(QLatin1String(kLastAddedKey),
-                           platform::LibraryBundlePath::withoutTrailingSlashes(url.toLocalFile()));
-    }
+    if (watch(url)) settings_.setValue(QLatin1String(kLastAddedKey), storedKey(url));
 }
 
-QString LibraryController::lastAddedLibraryPath() const {
-    return settings_.value(QLatin1String(kLastAddedKey)).toString();
+QUrl LibraryController::lastAddedLibrary() const {
+    const QVariant stored = settings_.value(QLatin1String(kLastAddedKey));
+    // Earlier versions stored the path's text.
+    if (stored.typeId() != QMetaType::QByteArray) {
+        const QString text = stored.toString();
+        return text.isEmpty() ? QUrl() : QUrl::fromLocalFile(text);
+    }
+    const QByteArray path = stored.toByteArray();
+    return path.isEmpty() ? QUrl() : platform::toFileURL(path.toStdString());
 }
 
 bool LibraryController::watch(const QUrl& url) {

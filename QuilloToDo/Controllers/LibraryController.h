@@ -35,7 +35,8 @@ class LibraryController : public QObject {
 
 public:
     static constexpr const char* kBookmarksKey = "QuilloToDo.WatchedLibraryBookmarks";
-    // The path of the library added last (restoring adds none), kept when it is removed.
+    // The path of the library added last (restoring adds none), kept when it is removed: its bytes, as
+    // the bookmarks' paths (a path need not be UTF-8).
     static constexpr const char* kLastAddedKey = "QuilloToDo.LastAddedLibrary";
 
     // Restores the stored libraries in the order of their paths. An entry that cannot be read, whose
@@ -53,8 +54,8 @@ public:
     // stores its bookmark and remembers it as the library added last. Anything else is ignored
     // without a message.
     void addLibrary(const QUrl& url);
-    // The path of the library added last, in this launch or an earlier one; empty before any.
-    QString lastAddedLibraryPath() const;
+    // The file URL of the library added last, in this launch or an earlier one; empty before any.
+    QUrl lastAddedLibrary() const;
     // Removes the library at that position and every stored bookmark tied to it: the one under its
     // current path and the ones it was added or restored under, so it does not return at the next
     // launch. A position past the end does nothing.

@@ -1,5 +1,6 @@
 #include "QuilloToDo/Controllers/UserDefaults.h"
 
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/SystemLog/SystemLog.h"
 #include "Platform/QtBridge/QtText.h"
 #include "QuilloToDo/Controllers/IniCoding.h"
@@ -7,8 +8,10 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <fcntl.h>
@@ -26,10 +29,11 @@ namespace quillo {
 
 namespace {
 
-// Why the last save of each file failed, until it is reported or a save of it succeeds. Saves may
-// run on any thread.
+// Why the last save of each file failed, until it is reported or a save of it succeeds; and the files
+// written whole since their folder was last synced. Saves may run on any thread.
 QMutex failureLock;
 QHash<QString, QString> failures;
+QSet<QString> writtenWhole;
 
 void recordSave(const QString& file, const std::optional<QString>& failure) {
     const QMutexLocker locker(&failureLock);
@@ -37,7 +41,13 @@ void recordSave(const QString& file, const std::optional<QString>& failure) {
         failures.insert(file, *failure);
     } else {
         failures.remove(file);
+        writtenWhole.insert(file);
     }
+}
+
+bool takeWrittenWhole(const QString& file) {
+    const QMutexLocker locker(&failureLock);
+    return writtenWhole.remove(file);
 }
 
 QString takeFailure(const QString& file) {
@@ -114,24 +124,35 @@ UserDefaults::UserDefaults(const QString& path, QObject* parent) : QSettings(pat
 UserDefaults::~UserDefaults() {
     removeLockOfEndedHolder(fileName());
     sync();
-    reportFailedSave();
+    afterSave();
 }
 
 bool UserDefaults::event(QEvent* event) {
     if (event->type() == QEvent::UpdateRequest) removeLockOfEndedHolder(fileName());
     const bool handled = QSettings::event(event);
-    if (event->type() == QEvent::UpdateRequest) reportFailedSave();  // QSettings saves on this event
+    if (event->type() == QEvent::UpdateRequest) afterSave();  // QSettings saves on this event
     return handled;
 }
 
-void UserDefaults::reportFailedSave() {
+void UserDefaults::afterSave() {
+    // QSettings renames the written file over the settings once the bytes are written: a crash
+    // before the folder is synced may bring back the file before (the library just added gone).
+    if (takeWrittenWhole(fileName())) {
+        if (const auto failure = platform::syncFolder(platform::toPath(QFileInfo(fileName()).path())))
+            report(QString::fromStdString(*failure), QStringLiteral("the new file may not survive a power cut"));
+    }
     // The status keeps the first error of the object's life: only the first failure can be seen.
-    if (reported_ || status() != QSettings::AccessError) return;
-    reported_ = true;
+    if (status() != QSettings::AccessError) return;
     QString why = takeFailure(fileName());
     if (why.isEmpty()) why = QStringLiteral("the file or its lock file could not be written");
+    report(why, QStringLiteral("the file keeps what it held before"));
+}
+
+void UserDefaults::report(const QString& why, const QString& outcome) {
+    if (reported_) return;
+    reported_ = true;
     const QString line = QStringLiteral("Could not save the settings to ") + fileName() + QStringLiteral(" (") + why +
-                         QStringLiteral("); the file keeps what it held before.");
+                         QStringLiteral("); ") + outcome + QLatin1Char('.');
     std::fprintf(stderr, "QuilloToDo: %s\n", qPrintable(line));
     platform::systemlog::write("[UserDefaults] " + platform::toStdString(line));
 }

@@ -6,6 +6,7 @@
 #include <QSettings>
 
 #include <cmath>
+#include <utility>
 
 namespace quillo {
 
@@ -14,7 +15,13 @@ const QuilloAppearancePreset& defaults() { return QuilloAppearancePreset::claude
 const QString kDefaultGrouping = QStringLiteral("assignee");
 }  // namespace
 
-WindowSettings::WindowSettings(QSettings& settings, QObject* parent) : QObject(parent), settings_(settings) {}
+WindowSettings::WindowSettings(QSettings& settings, QObject* parent) : QObject(parent), settings_(settings) {
+    placementSave_.setSingleShot(true);
+    placementSave_.setInterval(kPlacementSaveDelay);
+    connect(&placementSave_, &QTimer::timeout, this, &WindowSettings::saveWindowPlacement);
+}
+
+WindowSettings::~WindowSettings() { saveWindowPlacement(); }
 
 double WindowSettings::readDouble(QLatin1String key, double fallback) const {
     // The INI format stores doubles as text: read leniently, anything unreadable is the default.
@@ -102,6 +109,7 @@ void WindowSettings::setExpandedEvents(const QString& value) {
 }
 
 std::optional<QRect> WindowSettings::mainWindowFrame() const {
+    if (unsavedFrame_) return unsavedFrame_;
     const QVariant stored = settings_.value(WindowSettingsKey::kMainWindowFrame);
     if (stored.typeId() != QMetaType::QRect) return std::nullopt;
     const QRect frame = stored.toRect();
@@ -109,18 +117,28 @@ std::optional<QRect> WindowSettings::mainWindowFrame() const {
 }
 void WindowSettings::setMainWindowFrame(const QRect& frame) {
     if (mainWindowFrame() == frame) return;
-    settings_.setValue(WindowSettingsKey::kMainWindowFrame, frame);
+    unsavedFrame_ = frame;
+    placementSave_.start();
     Q_EMIT mainWindowFrameChanged(frame);
 }
 
 std::optional<double> WindowSettings::sidebarWidth() const {
+    if (unsavedSidebarWidth_) return unsavedSidebarWidth_;
     const double width = readDouble(WindowSettingsKey::kSidebarWidth, 0);
     return width > 0 ? std::optional(width) : std::nullopt;
 }
 void WindowSettings::setSidebarWidth(double width) {
     if (sidebarWidth() == width) return;
-    settings_.setValue(WindowSettingsKey::kSidebarWidth, width);
+    unsavedSidebarWidth_ = width;
+    placementSave_.start();
     Q_EMIT sidebarWidthChanged(width);
+}
+
+void WindowSettings::saveWindowPlacement() {
+    placementSave_.stop();
+    if (unsavedFrame_) settings_.setValue(WindowSettingsKey::kMainWindowFrame, *std::exchange(unsavedFrame_, {}));
+    if (unsavedSidebarWidth_)
+        settings_.setValue(WindowSettingsKey::kSidebarWidth, *std::exchange(unsavedSidebarWidth_, {}));
 }
 
 }  // namespace quillo

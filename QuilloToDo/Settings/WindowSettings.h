@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 
+#include <chrono>
 #include <optional>
 
 class QSettings;
@@ -30,6 +32,7 @@ class WindowSettings : public QObject {
     Q_PROPERTY(QString expandedEvents READ expandedEvents WRITE setExpandedEvents NOTIFY expandedEventsChanged)
 public:
     explicit WindowSettings(QSettings& settings, QObject* parent = nullptr);
+    ~WindowSettings() override;
 
     double windowGlassDarkness() const;
     void setWindowGlassDarkness(double value);
@@ -48,12 +51,17 @@ public:
     QString expandedEvents() const;
     void setExpandedEvents(const QString& value);
     // The main window's last frame (position and size, in the screens' coordinates) and sidebar
-    // width, kept across launches; absent until first kept, or unreadable. Written as the window
-    // moves and resizes: each notifies only its own signal, not `changed`.
+    // width, kept across launches; absent until first kept, or unreadable. Set at every step of a
+    // move, resize or drag: each notifies only its own signal, not `changed`, and is held here until
+    // kPlacementSaveDelay has passed without another step, saveWindowPlacement() or this object's
+    // end, so that a drag rewrites the settings file once, not at every step.
+    static constexpr std::chrono::milliseconds kPlacementSaveDelay{500};
     std::optional<QRect> mainWindowFrame() const;
     void setMainWindowFrame(const QRect& frame);
     std::optional<double> sidebarWidth() const;
     void setSidebarWidth(double width);
+    // Hands a frame and width held here to the settings now (the window hides, the program quits).
+    void saveWindowPlacement();
 
 Q_SIGNALS:
     void windowGlassDarknessChanged(double value);
@@ -75,6 +83,10 @@ private:
     bool writeText(QLatin1String key, const QString& fallback, const QString& value);
 
     QSettings& settings_;
+    // Set since the last save.
+    std::optional<QRect> unsavedFrame_;
+    std::optional<double> unsavedSidebarWidth_;
+    QTimer placementSave_;
 };
 
 }  // namespace quillo

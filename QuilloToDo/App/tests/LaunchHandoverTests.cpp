@@ -357,6 +357,25 @@ TEST_F(LaunchTest, OneSettingsFolderIsOneCopyWhateverRuntimeFolderEachLaunchSees
     EXPECT_FALSE(QFileInfo::exists(listensIn));
 }
 
+// XDG_CONFIG_HOME spelt through a symbolic link names the same settings folder: a launch by either
+// spelling hands over to the copy that runs under the other.
+TEST_F(LaunchTest, ASettingsFolderReachedThroughASymbolicLinkHasOneCopy) {
+    fs::create_directory_symlink(root / "config", root / "link");
+    for (const auto& [running, later] : {std::pair{"config", "link"}, {"link", "config"}}) {
+        SCOPED_TRACE(running);
+        configFolder = running;
+        QProcess& first = launch();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listening(); }, kLimitMs));
+        configFolder = later;
+        QProcess& second = launch();
+        ASSERT_TRUE(ended(second));
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+        EXPECT_EQ(first.state(), QProcess::Running);
+        first.kill();
+        ASSERT_TRUE(ended(first));
+    }
+}
+
 // The lock file may name what is not the running copy's: another socket of this user (as the session
 // bus), or, in a copy of a running copy's settings folder, that copy's socket. A launch clears away
 // only a socket of its own folder's name where nobody listens: a copy whose lock file was removed

@@ -75,6 +75,30 @@ TEST_F(LibraryControllerTest, RestartRestoresWhatIsStoredAndForgetsWhatWasRemove
     EXPECT_TRUE(restoredURLs().isEmpty());
 }
 
+// The library added last is its path's bytes, also where they are not UTF-8, and survives its
+// removal; a path stored as text by an earlier version still reads.
+TEST_F(LibraryControllerTest, TheLibraryAddedLastIsKeptByteForByte) {
+    const fs::path spot = bundle("a", "Spot");
+    const fs::path cafe = dir_.path() / "a" / "Caf\xe9.fcpbundle";
+    fs::rename(bundle("b", "Cafe"), cafe);
+    const auto lastAdded = [&] {
+        auto settings = openSettings();
+        return LibraryController(*settings).lastAddedLibrary();
+    };
+    EXPECT_TRUE(lastAdded().isEmpty());
+    launchAdding({cafe, spot}, [&](LibraryController& controller) {
+        controller.addLibrary(urlOf(cafe));  // watched already: not added again
+        controller.removeLibrary(1);
+        controller.removeLibrary(0);
+    });
+    EXPECT_EQ(lastAdded(), urlOf(spot));
+    launchAdding({cafe});
+    EXPECT_EQ(platform::toPath(lastAdded()), cafe);
+
+    openSettings()->setValue(LibraryController::kLastAddedKey, qPath(spot));
+    EXPECT_EQ(lastAdded(), urlOf(spot));
+}
+
 TEST_F(LibraryControllerTest, ALibraryFollowedToItsLivePathIsRemovedForGood) {
     const fs::path added = bundle("added", "Spot");
     const fs::path live = bundle("live", "Spot");

@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,6 @@ TEST_F(WindowSettingsTest, TheWindowFrameAndSidebarWidthSurviveTheFileAndTextIsN
         settings.setSidebarWidth(250.5);
         EXPECT_EQ(frame.count(), 1);
         EXPECT_EQ(any.count(), 0);
-        file.sync();
     }
     QSettings reread(path(), QSettings::IniFormat);
     WindowSettings settings(reread);
@@ -91,6 +91,26 @@ TEST_F(WindowSettingsTest, TheWindowFrameAndSidebarWidthSurviveTheFileAndTextIsN
     reread.setValue(WindowSettingsKey::kSidebarWidth, "wide");
     EXPECT_EQ(settings.mainWindowFrame(), std::nullopt);
     EXPECT_EQ(settings.sidebarWidth(), std::nullopt);
+}
+
+// Every step of a drag sets them: they reach the settings once the steps have stopped for a moment,
+// or at once when asked (the window hides).
+TEST_F(WindowSettingsTest, TheWindowFrameAndSidebarWidthReachTheSettingsOnceTheStepsStop) {
+    WindowSettings settings(file);
+    for (int step = 0; step < 40; ++step) {
+        settings.setMainWindowFrame(QRect(step, 0, 900, 600));
+        settings.setSidebarWidth(200 + step);
+    }
+    EXPECT_EQ(settings.mainWindowFrame(), QRect(39, 0, 900, 600));
+    EXPECT_FALSE(file.contains(WindowSettingsKey::kMainWindowFrame));
+    EXPECT_FALSE(file.contains(WindowSettingsKey::kSidebarWidth));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return file.value(WindowSettingsKey::kMainWindowFrame).isValid(); }, 10'000));
+    EXPECT_EQ(file.value(WindowSettingsKey::kMainWindowFrame).toRect(), QRect(39, 0, 900, 600));
+    EXPECT_EQ(file.value(WindowSettingsKey::kSidebarWidth).toDouble(), 239);
+
+    settings.setSidebarWidth(300);
+    settings.saveWindowPlacement();
+    EXPECT_EQ(file.value(WindowSettingsKey::kSidebarWidth).toDouble(), 300);
 }
 
 TEST(AppNotificationsTest, PostingANameEmitsItsSignalOnly) {

@@ -194,6 +194,12 @@ void MainWindow::showEvent(QShowEvent* event) {
     }
 }
 
+// The frame and sidebar width held since the last step of a move or drag are saved as it closes.
+void MainWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    parts_.settings.saveWindowPlacement();
+}
+
 // Cards and chips made since the last Tab press stand at the end of the focus chain: put it in
 // reading order first.
 bool MainWindow::focusNextPrevChild(bool next) {

@@ -1,5 +1,6 @@
 #include "QuilloToDo/Views/Sidebar/AddLibraryPanel.h"
 
+#include "Platform/QtBridge/QtText.h"
 #include "QuilloToDo/Controllers/LibraryController.h"
 
 #include <QDir>
@@ -50,13 +51,14 @@ void FileDialogAddLibraryPanel::choose(QWidget* parent, const QString& startFold
 }
 
 QString addLibraryStartFolder(const LibraryController& libraries) {
-    QString last = libraries.lastAddedLibraryPath();
+    QUrl last = libraries.lastAddedLibrary();
     // Settings from before the controller remembered it: the list's last library.
     const auto& watched = libraries.watchedLibraries();
-    if (last.isEmpty() && !watched.isEmpty()) last = watched.back()->url().toLocalFile();
-    const QFileInfo library(last);
-    if (!last.isEmpty() && library.dir().exists()) return library.absolutePath();
-    return QDir::homePath();
+    if (last.isEmpty() && !watched.isEmpty()) last = watched.back()->url();
+    if (last.isEmpty()) return QDir::homePath();
+    // The dialog takes text: a folder whose name is not UTF-8 cannot be opened in it.
+    const QString folder = platform::toQString(platform::toPath(last).parent_path());
+    return QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
 void presentAddLibraryPanel(AddLibraryPanel& panel, LibraryController& libraries, QWidget* parent) {
