@@ -62,9 +62,10 @@ public:
     // in the file whose VTODO has it as its UID (another client renamed the file). Gone when no list
     // holds either (every list folder was listed, every file read) or its file holds an event or a
     // journal entry instead; an identifier that could name a path outside a list folder names
-    // nothing. Not known when its file cannot be opened or read, or when it is in no file that could
-    // be read and some file, list folder or the root could not be. A file that was read but cannot be parsed, or is too
-    // large to read, is found with nothing but its identifiers; saving it replaces the file.
+    // nothing. Not known when its file cannot be opened or read (a link to a disk not mounted now), is
+    // too large to read or holds no VTODO that can be parsed, or when it is in no file that could be
+    // read and some file, list folder or the root could not be (a list folder that is a link leading
+    // nowhere is one that could not be listed).
     ReminderLookup calendarItemWithIdentifier(const std::string& identifier) const;
     // calendarItemWithIdentifier for each identifier, in their order, listing each list folder once.
     virtual std::vector<ReminderLookup> calendarItemsWithIdentifiers(const std::vector<std::string>& identifiers) const;
