@@ -92,10 +92,14 @@ ReminderLookup readReminder(const fs::path& root, const std::string& folder, con
 struct Listing {
     std::vector<std::string> names;
     std::optional<std::string> failure;
+    // The first entry whose kind could not be told, and why: what it holds is not known either.
+    std::optional<std::string> entryFailure;
+
+    const std::optional<std::string>& anyFailure() const { return failure ? failure : entryFailure; }
 };
 
-// `keep` gives the name to list for an entry, or nothing; it may report a failure for an entry, and
-// the listing goes on.
+// `keep` gives the name to list for an entry, or nothing; it may report an entry failure, and the
+// listing goes on.
 template <class Keep>
 Listing listFolder(const fs::path& folder, Keep keep) {
     Listing listing;
@@ -103,9 +107,9 @@ Listing listFolder(const fs::path& folder, Keep keep) {
     fs::directory_iterator it(folder, error);
     if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) return listing;
     for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
-        if (auto name = keep(*it, listing.failure)) listing.names.push_back(std::move(*name));
+        if (auto name = keep(*it, listing.entryFailure)) listing.names.push_back(std::move(*name));
     }
-    if (error && !listing.failure) listing.failure = "Could not list " + folder.string() + ": " + error.message();
+    if (error) listing.failure = "Could not list " + folder.string() + ": " + error.message();
     std::sort(listing.names.begin(), listing.names.end());
     return listing;
 }
@@ -204,9 +208,19 @@ bool ReminderStore::requestFullAccess() {
 
 std::vector<ReminderCalendar> ReminderStore::calendars() const {
     const Listing folders = listFolders(root_);
+    if (folders.anyFailure()) throw ReminderStoreError(*folders.anyFailure());
+    return calendarsNamed(folders.names);
+}
+
+std::vector<ReminderCalendar> ReminderStore::reachableCalendars() const {
+    const Listing folders = listFolders(root_);
     if (folders.failure) throw ReminderStoreError(*folders.failure);
+    return calendarsNamed(folders.names);
+}
+
+std::vector<ReminderCalendar> ReminderStore::calendarsNamed(const std::vector<std::string>& folders) const {
     std::vector<ReminderCalendar> lists;
-    for (const auto& name : folders.names) {
+    for (const auto& name : folders) {
         if (auto list = calendarWithIdentifier(name)) lists.push_back(std::move(*list));
     }
     return lists;
@@ -284,13 +298,13 @@ std::vector<ReminderLookup> ReminderStore::lookUpFiles(const std::vector<std::st
     // one named after it, the first list winning. What a list that could not be listed holds is not
     // known: a reminder found in none is then not known to be gone.
     const Listing folders = listFolders(root_);
-    std::optional<std::string> failure = folders.failure;
+    std::optional<std::string> failure = folders.anyFailure();
     std::vector<std::pair<std::string, std::vector<std::string>>> lists;
     using File = std::pair<std::string, std::string>;  // folder, name
     std::unordered_map<std::string, File> where;
     for (const auto& folder : folders.names) {
         Listing files = listReminderFiles(root_ / folder);
-        if (files.failure && !failure) failure = files.failure;
+        if (files.anyFailure() && !failure) failure = files.anyFailure();
         for (const auto& name : files.names) {
             if (onDisk.contains(stemOf(name))) where.try_emplace(stemOf(name), folder, name);
         }

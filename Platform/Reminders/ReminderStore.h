@@ -49,8 +49,11 @@ public:
     bool requestFullAccess();
 
     // Every list, ordered by identifier; folders whose names begin with a dot are not lists. Fails
-    // when the root cannot be listed (a root that is not there has no lists).
+    // when the root cannot be listed (a root that is not there has no lists), or when an entry that
+    // may be a list cannot be told (a link that leads nowhere, to a disk not mounted now).
     std::vector<ReminderCalendar> calendars() const;
+    // calendars() without those that cannot be told: the lists that can be written into now.
+    std::vector<ReminderCalendar> reachableCalendars() const;
     std::optional<ReminderCalendar> calendarWithIdentifier(const std::string& identifier) const;
     std::vector<ReminderSource> sources() const;
     std::optional<ReminderCalendar> defaultCalendarForNewReminders() const { return std::nullopt; }
@@ -92,6 +95,7 @@ protected:
                            std::optional<std::string_view> unchangedFrom);
 
 private:
+    std::vector<ReminderCalendar> calendarsNamed(const std::vector<std::string>& folders) const;
     const Reminder* pendingReminder(const std::string& identifier) const;
     // calendarItemsWithIdentifiers on disk alone.
     std::vector<ReminderLookup> lookUpFiles(const std::vector<std::string>& identifiers) const;

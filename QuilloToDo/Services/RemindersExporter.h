@@ -50,7 +50,7 @@ struct CompletionState {
 // Reads each mapped reminder, listing the lists once.
 CompletionState completionState(const platform::ReminderStore& store, const ReminderMapping& mapping);
 
-// The lists that allow changes, by title (locale-aware, ignoring case; equal titles keep the store's
+// The lists that allow changes and can be reached now, by title (locale-aware, ignoring case; equal titles keep the store's
 // order).
 QList<ReminderList> writableLists(const platform::ReminderStore& store);
 

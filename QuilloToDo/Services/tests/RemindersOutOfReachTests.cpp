@@ -58,6 +58,9 @@ TEST_F(RemindersExportServiceTest, RemindersOnADiskNotMountedNowKeepTheirEntries
     const std::string unreachable = "Could not list " + (root() / cut).string() + " (a link to " +
                                     (disk / cut).string() + "): No such file or directory";
     EXPECT_EQ(untouched.untouchedReason.toStdString(), unreachable);
+    await(export_.reloadLists());
+    ASSERT_EQ(export_.availableLists().size(), 1u) << "the lists within reach can still be chosen";
+    EXPECT_EQ(export_.availableLists()[0].title, "Other");
     // A list of that name may be on the disk: a second one would make todoman refuse the folder.
     auto sameName = export_.exportItems({item("D", MarkerKind::todo, TodoStatus::open)}, QString("Cut"), std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sameName.isFinished(); }, 60000));
