@@ -431,12 +431,19 @@ void ReminderStore::moveReminderFile(Reminder& reminder) {
     fs::rename(stored, target, error);
     if (error == std::errc::cross_device_link) {
         // Copied as it is now: the rewrite that follows sees whether it changed since it was read.
+        // Only what was read whole is copied: one grown too large, or put out of reach, stays where it is.
         const StoredFile now = readSmallFile(stored);
-        if (now.state == SmallFile::State::failed) throw ReminderStoreError(now.failure);
-        writeFile(target, now.bytes, std::nullopt);
-        fs::remove(stored, error);
-        unsyncedFolders_.insert(stored.parent_path());
-        if (error) throw ReminderStoreError("Could not move the reminder " + stored.string() + ": " + error.message());
+        if (now.state == SmallFile::State::read) {
+            writeFile(target, now.bytes, std::nullopt);
+            fs::remove(stored, error);
+            unsyncedFolders_.insert(stored.parent_path());
+            if (error)
+                throw ReminderStoreError("Could not move the reminder " + stored.string() + ": " + error.message());
+        } else if (now.state != SmallFile::State::missing) {
+            throw ReminderStoreError(now.failure.empty() ? "Could not move the reminder " + stored.string() +
+                                                               ": it is no longer a regular file"
+                                                         : now.failure);
+        }
     } else if (error && error != std::errc::no_such_file_or_directory) {
         throw ReminderStoreError("Could not move the reminder " + stored.string() + ": " + error.message());
     } else if (!error) {

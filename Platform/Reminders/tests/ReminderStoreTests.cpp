@@ -2,10 +2,12 @@
 #include "Platform/Reminders/ReminderStoreError.h"
 
 #include "testing/TemporaryDirectory.h"
+#include "testing/Thrown.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -357,6 +359,41 @@ TEST_F(ReminderStoreTest, AMovedReminderGoesThroughItsLinkAndLeavesOtherFilesAlo
     EXPECT_TRUE(fs::is_symlink(moved));
     EXPECT_EQ(fs::canonical(moved), fs::canonical(real));
     EXPECT_NE(readFile(real).find("SUMMARY:Again"), std::string::npos);
+}
+
+// A list on another file system (a link into a tmpfs): the reminder is copied there, and only as
+// read whole. One that grew past what is read since it was read stays where it is, whole.
+TEST_F(ReminderStoreTest, AMoveToAnotherDiskCopiesOnlyWhatWasReadWhole) {
+    std::string pattern = "/dev/shm/reminders-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "no tmpfs at /dev/shm";
+    const fs::path otherDisk = pattern;
+    struct Cleanup {
+        fs::path folder;
+        ~Cleanup() { fs::remove_all(folder); }
+    } cleanup{otherDisk};
+    ReminderStore store(root());
+    store.requestFullAccess();
+    const auto [first, second] = makeTwoLists(store);
+    fs::rename(root() / second.calendarIdentifier, directory.path() / "second");
+    fs::copy(directory.path() / "second", otherDisk / "second");
+    fs::create_symlink(otherDisk / "second", root() / second.calendarIdentifier);
+    writeFile(root() / first.calendarIdentifier / "small.ics", todo("small", "Small"));
+    writeFile(root() / first.calendarIdentifier / "grown.ics", todo("grown", "Grown"));
+
+    for (const std::string identifier : {"small", "grown"}) {
+        auto reminder = *store.calendarItemWithIdentifier(identifier).reminder;
+        reminder.calendarIdentifier = second.calendarIdentifier;
+        store.saveReminder(reminder);
+    }
+    const fs::path grown = root() / first.calendarIdentifier / "grown.ics";
+    const std::string grownText = todo("grown", "Grown") + std::string(std::size_t{17} * 1024 * 1024, '\n');
+    writeFile(grown, grownText);
+    EXPECT_EQ(quillo::testing::thrownBy<ReminderStoreError>([&] { store.commit(); }).what(),
+              "Could not read " + grown.string() + ": it is larger than 16 MiB");
+    EXPECT_NE(readFile(otherDisk / "second" / "small.ics").find("UID:small"), std::string::npos);
+    EXPECT_FALSE(fs::exists(root() / first.calendarIdentifier / "small.ics"));
+    EXPECT_TRUE(readFile(grown) == grownText) << "the grown reminder lost what it holds";
+    EXPECT_FALSE(fs::exists(otherDisk / "second" / "grown.ics"));
 }
 
 }  // namespace
