@@ -1,8 +1,6 @@
 #include "BrimlockCore/Database/StoreVersion.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "Platform/Foundation/ReadOnlyFile.h"
 
 #include <thread>
 
@@ -10,32 +8,7 @@ namespace brimlock {
 
 namespace {
 
-// Opened without waiting: a named pipe put in a file's place answers at once instead of blocking.
-class ReadOnlyFile {
-public:
-    explicit ReadOnlyFile(const std::filesystem::path& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {}
-    ~ReadOnlyFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-
-    // Nothing unless it is open and a regular file.
-    std::optional<struct stat> regularStatus() const {
-        struct stat status {};
-        if (fd_ < 0 || ::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-        return status;
-    }
-    // The bytes at `offset` filling `bytes` exactly, or false.
-    template <std::size_t N>
-    bool readAt(unsigned char (&bytes)[N], off_t offset) const {
-        return ::pread(fd_, bytes, N, offset) == static_cast<ssize_t>(N);
-    }
-
-private:
-    int fd_;
-};
+using platform::ReadOnlyFile;
 
 bool journalIsHot(const std::filesystem::path& database) {
     std::filesystem::path journal = database;

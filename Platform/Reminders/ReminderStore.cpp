@@ -1,6 +1,7 @@
 #include "Platform/Reminders/ReminderStore.h"
 
 #include "Platform/Foundation/AtomicFile.h"
+#include "Platform/Foundation/SmallFile.h"
 #include "Platform/Foundation/UUID.h"
 #include "Platform/Foundation/UnicodeText.h"
 #include "Platform/Reminders/ReminderStoreError.h"
@@ -35,74 +36,27 @@ bool isPlainName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
-struct SmallFile {
-    enum class State {
-        // No such file, or a path through something that is not a folder.
-        missing,
-        // Something other than a regular file.
-        notRegular,
-        // Read whole into `bytes`.
-        read,
-        // Opened, but larger than what is read whole.
-        tooLarge,
-        // Could not be opened or read: `failure` says why.
-        failed,
-    };
-    State state = State::missing;
-    std::string bytes;
+// The path for the user; a symbolic link with where it leads, which may be a disk not mounted now.
+std::string described(const fs::path& path) {
+    std::error_code noLink;
+    const fs::path target = fs::read_symlink(path, noLink);
+    return noLink ? path.string() : path.string() + " (a link to " + target.string() + ")";
+}
+
+std::string errorText(const std::string& what, const fs::path& path, int error) {
+    return what + " " + described(path) + ": " + std::strerror(error);
+}
+
+// A reminder file, a list's title; what cannot be read says why in `failure`.
+struct StoredFile : SmallFile {
     std::string failure;
 };
 
-std::string errorText(const std::string& what, const fs::path& path, int error) {
-    return what + " " + path.string() + ": " + std::strerror(error);
-}
-
-SmallFile readSmallFile(const fs::path& path) {
-    SmallFile file;
-    // Non-blocking: a FIFO in the way must not hang the reader.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0) {
-        const int error = errno;
-        if (error != ENOENT && error != ENOTDIR) {
-            file.state = SmallFile::State::failed;
-            file.failure = errorText("Could not read", path, error);
-        }
-        return file;
-    }
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0) {
-        file.state = SmallFile::State::failed;
-        file.failure = errorText("Could not read", path, errno);
-    } else if (!S_ISREG(status.st_mode)) {
-        file.state = SmallFile::State::notRegular;
-    } else if (static_cast<std::uintmax_t>(status.st_size) > kMaximumFileSize) {
-        file.state = SmallFile::State::tooLarge;
-    } else {
-        std::string bytes;
-        bytes.reserve(static_cast<std::size_t>(status.st_size));
-        std::array<char, 16384> chunk;
-        for (;;) {
-            const ssize_t got = ::read(descriptor, chunk.data(), chunk.size());
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) {
-                file.state = SmallFile::State::failed;
-                file.failure = errorText("Could not read", path, errno);
-                break;
-            }
-            // It may have grown since.
-            if (bytes.size() + static_cast<std::size_t>(got) > kMaximumFileSize) {
-                file.state = SmallFile::State::tooLarge;
-                break;
-            }
-            if (got == 0) {
-                file.state = SmallFile::State::read;
-                file.bytes = std::move(bytes);
-                break;
-            }
-            bytes.append(chunk.data(), static_cast<std::size_t>(got));
-        }
-    }
-    ::close(descriptor);
+StoredFile readSmallFile(const fs::path& path) {
+    StoredFile file{SmallFile::read(path, kMaximumFileSize), {}};
+    if (file.state == SmallFile::State::failed) file.failure = errorText("Could not read", path, file.error);
+    if (file.state == SmallFile::State::tooLarge)
+        file.failure = "Could not read " + described(path) + ": it is larger than 16 MiB";
     return file;
 }
 
@@ -110,25 +64,24 @@ ReminderLookup found(Reminder reminder) { return ReminderLookup{.reminder = std:
 ReminderLookup unreadable(std::string reason) { return ReminderLookup{.unreadableReason = std::move(reason)}; }
 
 // The reminder `identifier` in `folder`/`file`. Gone when no such file is there (or it holds another
-// kind of item); found with only its identifiers when it is too large; not known when it could not
-// be opened or read.
+// kind of item). Not known when it could not be opened or read, is too large to read, or holds no
+// VTODO that can be parsed: rewritten from what was understood of it, it would lose the completion
+// another client gave it and everything else it holds.
 ReminderLookup readReminder(const fs::path& root, const std::string& folder, const std::string& file,
                             const std::string& identifier) {
-    const SmallFile read = readSmallFile(root / folder / file);
-    std::optional<Reminder> reminder;
+    const fs::path path = root / folder / file;
+    const StoredFile read = readSmallFile(path);
     switch (read.state) {
     case SmallFile::State::missing:
     case SmallFile::State::notRegular: return {};
-    case SmallFile::State::failed: return unreadable(read.failure);
-    case SmallFile::State::read:
-        reminder = VTodoCoding::read(read.bytes, identifier, folder);
-        if (!reminder) return {};
-        break;
-    case SmallFile::State::tooLarge:
-        reminder.emplace();
-        reminder->calendarItemIdentifier = identifier;
-        reminder->calendarIdentifier = reminder->storedCalendarIdentifier = folder;
-        break;
+    case SmallFile::State::failed:
+    case SmallFile::State::tooLarge: return unreadable(read.failure);
+    case SmallFile::State::read: break;
+    }
+    auto reminder = VTodoCoding::read(read.bytes, identifier, folder);
+    if (!reminder) {
+        if (VTodoCoding::holdsOtherItem(read.bytes)) return {};
+        return unreadable("Could not read " + described(path) + ": it holds no reminder that can be parsed");
     }
     reminder->storedFileName = file;
     return found(std::move(*reminder));
@@ -139,8 +92,14 @@ ReminderLookup readReminder(const fs::path& root, const std::string& folder, con
 struct Listing {
     std::vector<std::string> names;
     std::optional<std::string> failure;
+    // The first entry whose kind could not be told, and why: what it holds is not known either.
+    std::optional<std::string> entryFailure;
+
+    const std::optional<std::string>& anyFailure() const { return failure ? failure : entryFailure; }
 };
 
+// `keep` gives the name to list for an entry, or nothing; it may report an entry failure, and the
+// listing goes on.
 template <class Keep>
 Listing listFolder(const fs::path& folder, Keep keep) {
     Listing listing;
@@ -148,7 +107,7 @@ Listing listFolder(const fs::path& folder, Keep keep) {
     fs::directory_iterator it(folder, error);
     if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) return listing;
     for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
-        if (auto name = keep(*it, error)) listing.names.push_back(std::move(*name));
+        if (auto name = keep(*it, listing.entryFailure)) listing.names.push_back(std::move(*name));
     }
     if (error) listing.failure = "Could not list " + folder.string() + ": " + error.message();
     std::sort(listing.names.begin(), listing.names.end());
@@ -156,24 +115,34 @@ Listing listFolder(const fs::path& folder, Keep keep) {
 }
 
 // The list folders under `root`. An entry whose kind cannot be told may be a list: that is a failure
-// too, as what it holds is not known.
+// too, as what it holds is not known. So is a link that leads nowhere (to a disk not mounted now):
+// the list is there, out of reach.
 Listing listFolders(const fs::path& root) {
-    return listFolder(root, [](const fs::directory_entry& entry, std::error_code& error) -> std::optional<std::string> {
-        std::string name = entry.path().filename().string();
-        if (!isPlainName(name)) return std::nullopt;
-        std::error_code typeError;
-        const bool isFolder = entry.is_directory(typeError);
-        if (typeError && typeError != std::errc::no_such_file_or_directory) error = typeError;
-        return isFolder ? std::optional(std::move(name)) : std::nullopt;
-    });
+    return listFolder(
+        root, [](const fs::directory_entry& entry, std::optional<std::string>& failure) -> std::optional<std::string> {
+            std::string name = entry.path().filename().string();
+            if (!isPlainName(name)) return std::nullopt;
+            struct stat status {};
+            if (::stat(entry.path().c_str(), &status) == 0) {
+                if (S_ISDIR(status.st_mode)) return name;
+                return std::nullopt;
+            }
+            const int error = errno;
+            struct stat link {};
+            // Gone since it was listed.
+            if (error == ENOENT && ::lstat(entry.path().c_str(), &link) != 0) return std::nullopt;
+            if (!failure) failure = errorText("Could not list", entry.path(), error);
+            return std::nullopt;
+        });
 }
 
 // The names of the reminder files in one list folder.
 Listing listReminderFiles(const fs::path& folder) {
-    return listFolder(folder, [](const fs::directory_entry& entry, std::error_code&) -> std::optional<std::string> {
-        if (entry.path().extension() != ".ics") return std::nullopt;
-        return entry.path().filename().string();
-    });
+    return listFolder(folder,
+                      [](const fs::directory_entry& entry, std::optional<std::string>&) -> std::optional<std::string> {
+                          if (entry.path().extension() != ".ics") return std::nullopt;
+                          return entry.path().filename().string();
+                      });
 }
 
 std::string stemOf(const std::string& file) { return file.substr(0, file.size() - std::strlen(".ics")); }
@@ -239,9 +208,19 @@ bool ReminderStore::requestFullAccess() {
 
 std::vector<ReminderCalendar> ReminderStore::calendars() const {
     const Listing folders = listFolders(root_);
+    if (folders.anyFailure()) throw ReminderStoreError(*folders.anyFailure());
+    return calendarsNamed(folders.names);
+}
+
+std::vector<ReminderCalendar> ReminderStore::reachableCalendars() const {
+    const Listing folders = listFolders(root_);
     if (folders.failure) throw ReminderStoreError(*folders.failure);
+    return calendarsNamed(folders.names);
+}
+
+std::vector<ReminderCalendar> ReminderStore::calendarsNamed(const std::vector<std::string>& folders) const {
     std::vector<ReminderCalendar> lists;
-    for (const auto& name : folders.names) {
+    for (const auto& name : folders) {
         if (auto list = calendarWithIdentifier(name)) lists.push_back(std::move(*list));
     }
     return lists;
@@ -252,7 +231,7 @@ std::optional<ReminderCalendar> ReminderStore::calendarWithIdentifier(const std:
     const fs::path folder = root_ / identifier;
     std::error_code error;
     if (!fs::is_directory(folder, error)) return std::nullopt;
-    const SmallFile title = readSmallFile(folder / kDisplayNameFile);
+    const StoredFile title = readSmallFile(folder / kDisplayNameFile);
     return ReminderCalendar{
         .calendarIdentifier = identifier,
         .title = title.state == SmallFile::State::read ? trimmedTitle(title.bytes) : sanitizedUTF8(identifier),
@@ -319,13 +298,13 @@ std::vector<ReminderLookup> ReminderStore::lookUpFiles(const std::vector<std::st
     // one named after it, the first list winning. What a list that could not be listed holds is not
     // known: a reminder found in none is then not known to be gone.
     const Listing folders = listFolders(root_);
-    std::optional<std::string> failure = folders.failure;
+    std::optional<std::string> failure = folders.anyFailure();
     std::vector<std::pair<std::string, std::vector<std::string>>> lists;
     using File = std::pair<std::string, std::string>;  // folder, name
     std::unordered_map<std::string, File> where;
     for (const auto& folder : folders.names) {
         Listing files = listReminderFiles(root_ / folder);
-        if (files.failure && !failure) failure = files.failure;
+        if (files.anyFailure() && !failure) failure = files.anyFailure();
         for (const auto& name : files.names) {
             if (onDisk.contains(stemOf(name))) where.try_emplace(stemOf(name), folder, name);
         }
@@ -341,8 +320,8 @@ std::vector<ReminderLookup> ReminderStore::lookUpFiles(const std::vector<std::st
         for (const auto& name : list->second) {
             const auto named = where.find(stemOf(name));
             if (name.front() == '.' || (named != where.end() && named->second == File(list->first, name))) continue;
-            const SmallFile file = readSmallFile(root_ / list->first / name);
-            if (file.state == SmallFile::State::failed && !failure) failure = file.failure;
+            const StoredFile file = readSmallFile(root_ / list->first / name);
+            if (!file.failure.empty() && !failure) failure = file.failure;
             if (file.state != SmallFile::State::read) continue;
             const auto uid = VTodoCoding::identifier(file.bytes);
             if (uid && missing.erase(*uid) > 0) where.try_emplace(*uid, list->first, name);
@@ -388,7 +367,7 @@ bool ReminderStore::writeFile(const fs::path& target, std::string_view bytes,
     bool changed = false;
     const auto lookLast = [&] {
         if (!unchangedFrom) return;
-        const SmallFile now = readSmallFile(written);
+        const StoredFile now = readSmallFile(written);
         if (now.state != SmallFile::State::read || now.bytes != *unchangedFrom) throw ChangedSinceRead{};
     };
     std::optional<std::string> failure;
@@ -452,12 +431,19 @@ void ReminderStore::moveReminderFile(Reminder& reminder) {
     fs::rename(stored, target, error);
     if (error == std::errc::cross_device_link) {
         // Copied as it is now: the rewrite that follows sees whether it changed since it was read.
-        const SmallFile now = readSmallFile(stored);
-        if (now.state == SmallFile::State::failed) throw ReminderStoreError(now.failure);
-        writeFile(target, now.bytes, std::nullopt);
-        fs::remove(stored, error);
-        unsyncedFolders_.insert(stored.parent_path());
-        if (error) throw ReminderStoreError("Could not move the reminder " + stored.string() + ": " + error.message());
+        // Only what was read whole is copied: one grown too large, or put out of reach, stays where it is.
+        const StoredFile now = readSmallFile(stored);
+        if (now.state == SmallFile::State::read) {
+            writeFile(target, now.bytes, std::nullopt);
+            fs::remove(stored, error);
+            unsyncedFolders_.insert(stored.parent_path());
+            if (error)
+                throw ReminderStoreError("Could not move the reminder " + stored.string() + ": " + error.message());
+        } else if (now.state != SmallFile::State::missing) {
+            throw ReminderStoreError(now.failure.empty() ? "Could not move the reminder " + stored.string() +
+                                                               ": it is no longer a regular file"
+                                                         : now.failure);
+        }
     } else if (error && error != std::errc::no_such_file_or_directory) {
         throw ReminderStoreError("Could not move the reminder " + stored.string() + ": " + error.message());
     } else if (!error) {

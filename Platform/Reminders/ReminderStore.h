@@ -49,8 +49,11 @@ public:
     bool requestFullAccess();
 
     // Every list, ordered by identifier; folders whose names begin with a dot are not lists. Fails
-    // when the root cannot be listed (a root that is not there has no lists).
+    // when the root cannot be listed (a root that is not there has no lists), or when an entry that
+    // may be a list cannot be told (a link that leads nowhere, to a disk not mounted now).
     std::vector<ReminderCalendar> calendars() const;
+    // calendars() without those that cannot be told: the lists that can be written into now.
+    std::vector<ReminderCalendar> reachableCalendars() const;
     std::optional<ReminderCalendar> calendarWithIdentifier(const std::string& identifier) const;
     std::vector<ReminderSource> sources() const;
     std::optional<ReminderCalendar> defaultCalendarForNewReminders() const { return std::nullopt; }
@@ -62,9 +65,10 @@ public:
     // in the file whose VTODO has it as its UID (another client renamed the file). Gone when no list
     // holds either (every list folder was listed, every file read) or its file holds an event or a
     // journal entry instead; an identifier that could name a path outside a list folder names
-    // nothing. Not known when its file cannot be opened or read, or when it is in no file that could
-    // be read and some file, list folder or the root could not be. A file that was read but cannot be parsed, or is too
-    // large to read, is found with nothing but its identifiers; saving it replaces the file.
+    // nothing. Not known when its file cannot be opened or read (a link to a disk not mounted now), is
+    // too large to read or holds no VTODO that can be parsed, or when it is in no file that could be
+    // read and some file, list folder or the root could not be (a list folder that is a link leading
+    // nowhere is one that could not be listed).
     ReminderLookup calendarItemWithIdentifier(const std::string& identifier) const;
     // calendarItemWithIdentifier for each identifier, in their order, listing each list folder once.
     virtual std::vector<ReminderLookup> calendarItemsWithIdentifiers(const std::vector<std::string>& identifiers) const;
@@ -91,6 +95,7 @@ protected:
                            std::optional<std::string_view> unchangedFrom);
 
 private:
+    std::vector<ReminderCalendar> calendarsNamed(const std::vector<std::string>& folders) const;
     const Reminder* pendingReminder(const std::string& identifier) const;
     // calendarItemsWithIdentifiers on disk alone.
     std::vector<ReminderLookup> lookUpFiles(const std::vector<std::string>& identifiers) const;

@@ -26,10 +26,15 @@ ReminderStoreLock::ReminderStoreLock(const std::filesystem::path& root, const st
     auto pause = std::chrono::milliseconds(1);
     while (::flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
-        if ((error != EWOULDBLOCK && error != EINTR) || !keepWaiting()) {
+        if (error != EWOULDBLOCK && error != EINTR) {
             ::close(descriptor_);
             throw ReminderStoreError("Could not lock the reminders folder " + root.string() + ": " +
-                                     (error == EWOULDBLOCK ? "another export is running" : std::strerror(error)));
+                                     std::strerror(error));
+        }
+        if (!keepWaiting()) {
+            ::close(descriptor_);
+            throw ReminderStoreError("Another copy of QuilloToDo is exporting to the reminders folder " +
+                                     root.string() + ". Try again once it has finished.");
         }
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(50));

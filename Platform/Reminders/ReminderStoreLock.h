@@ -13,7 +13,8 @@ namespace platform {
 class ReminderStoreLock {
 public:
     // Waits for the lock, asking `keepWaiting` between tries; fails with ReminderStoreError when it
-    // says no, or when the lock file can be neither opened nor made.
+    // says no (saying that another copy is exporting), or when the lock file can be neither opened
+    // nor made.
     ReminderStoreLock(const std::filesystem::path& root, const std::function<bool()>& keepWaiting);
     ~ReminderStoreLock();
     ReminderStoreLock(const ReminderStoreLock&) = delete;

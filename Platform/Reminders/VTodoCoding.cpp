@@ -275,12 +275,9 @@ std::optional<Reminder> read(std::string_view text, const std::string& identifie
     reminder.calendarIdentifier = calendarIdentifier;
     reminder.storedCalendarIdentifier = calendarIdentifier;
     icalcomponent* todo = firstTodo(root.get());
-    // Kept also when damaged: a commit replaces the file only while it still holds this.
+    if (todo == nullptr) return std::nullopt;
+    // A commit replaces the file only while it still holds this.
     reminder.storedText = std::string(text);
-    if (todo == nullptr) {
-        if (holdsOtherItem(root.get())) return std::nullopt;
-        return reminder;
-    }
     reminder.title = textOf(todo, ICAL_SUMMARY_PROPERTY).value_or("");
     reminder.notes = textOf(todo, ICAL_DESCRIPTION_PROPERTY);
     if (icalproperty* priority = icalcomponent_get_first_property(todo, ICAL_PRIORITY_PROPERTY)) {
@@ -338,6 +335,12 @@ std::string write(const Reminder& reminder, Reminder::Date now) {
                                read(written, reminder.calendarItemIdentifier, reminder.calendarIdentifier)))
         return written;
     return std::move(*edited);
+}
+
+bool holdsOtherItem(std::string_view text) {
+    icalerror_set_errors_are_fatal(0);
+    const Component root = parse(text);
+    return firstTodo(root.get()) == nullptr && holdsOtherItem(root.get());
 }
 
 std::optional<std::string> identifier(std::string_view text) {

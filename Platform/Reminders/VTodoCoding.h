@@ -10,12 +10,15 @@
 // libical. Text read from a file is made well-formed UTF-8.
 namespace platform::VTodoCoding {
 
-// The first VTODO of `text`, `text` as its stored text. Text that holds no VTODO is a damaged
-// reminder, with nothing but `identifier` and `calendarIdentifier` (where the file was found), unless
-// it holds an event or a journal entry: then it is no reminder, and nothing is returned. STATUS:COMPLETED or a
-// COMPLETED property marks it completed; the priority is kept only when it is 1 to 9.
+// The first VTODO of `text`, `text` as its stored text; nothing when `text` holds no VTODO that
+// libical can parse. STATUS:COMPLETED or a COMPLETED property marks it completed; the priority is
+// kept only when it is 1 to 9.
 std::optional<Reminder> read(std::string_view text, const std::string& identifier,
                              const std::string& calendarIdentifier);
+
+// Whether `text` holds an event or a journal entry and no VTODO: a calendar item of another kind,
+// not a damaged reminder.
+bool holdsOtherItem(std::string_view text);
 
 // The UID of the first VTODO of `text`, if it has one.
 std::optional<std::string> identifier(std::string_view text);

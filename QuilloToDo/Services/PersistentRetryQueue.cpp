@@ -3,6 +3,9 @@
 #include "QuilloToDo/Services/AtomicFileWriter.h"
 #include "QuilloToDo/Services/PermanentRetryFailure.h"
 
+#include "Platform/Foundation/SmallFile.h"
+#include "Platform/QtBridge/QtText.h"
+
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
@@ -63,12 +66,11 @@ PersistentRetryQueue::PersistentRetryQueue(std::optional<QString> storePath, std
         };
     }
     if (!storePath_) return;
-    QFile file(*storePath_);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    auto contents = RetryQueueFile::decode(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                                           operationCheck);
+    // Without waiting: a named pipe in the file's place must not hang the launch.
+    const auto file =
+        platform::SmallFile::read(platform::toPath(*storePath_), std::numeric_limits<std::uintmax_t>::max());
+    if (file.state != platform::SmallFile::State::read) return;
+    auto contents = RetryQueueFile::decode(file.bytes, operationCheck);
     if (!contents.isArray) {
         // Nothing in it can be read, but a person might still recover the feedback it holds.
         const QString aside = *storePath_ + QStringLiteral(".corrupt");

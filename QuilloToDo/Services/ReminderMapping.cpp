@@ -3,23 +3,20 @@
 #include "QuilloToDo/Services/AtomicFileWriter.h"
 
 #include "Platform/Foundation/AtomicFile.h"
+#include "Platform/Foundation/SmallFile.h"
 #include "Platform/QtBridge/QtText.h"
 #include "Platform/SystemLog/SystemLog.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QVariantMap>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <optional>
 
 namespace quillo::ReminderMappingFile {
@@ -30,26 +27,20 @@ QString describedFile(const QString& path) { return QStringLiteral("The record o
 
 // The file's bytes; nothing when there is no such file.
 std::optional<QByteArray> readWhole(const QString& path) {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0 && (errno == ENOENT || errno == ENOTDIR)) return std::nullopt;
-    int error = errno;
-    QByteArray bytes;
-    if (descriptor >= 0) {
-        std::array<char, 65536> chunk;
-        for (;;) {
-            const ssize_t got = ::read(descriptor, chunk.data(), chunk.size());
-            if (got < 0 && errno == EINTR) continue;
-            error = got < 0 ? errno : 0;
-            if (got <= 0) break;
-            bytes.append(chunk.data(), got);
-        }
-        ::close(descriptor);
+    const std::filesystem::path file = platform::toPath(path);
+    platform::SmallFile read = platform::SmallFile::read(file, std::numeric_limits<std::uintmax_t>::max());
+    if (read.state == platform::SmallFile::State::missing) return std::nullopt;
+    if (read.state == platform::SmallFile::State::read) return QByteArray::fromStdString(read.bytes);
+    QString why;
+    if (read.state == platform::SmallFile::State::failed) {
+        why = QString::fromLocal8Bit(std::strerror(read.error));
+    } else {
+        std::error_code ignored;
+        why = std::filesystem::is_directory(file, ignored) ? QString::fromLocal8Bit(std::strerror(EISDIR))
+                                                           : QStringLiteral("not a regular file");
     }
-    if (descriptor < 0 || error != 0) {
-        throw ReminderMappingError(platform::toStdString(describedFile(path) + QStringLiteral(" could not be read: ") +
-                                                         QString::fromLocal8Bit(std::strerror(error)) + '.'));
-    }
-    return bytes;
+    throw ReminderMappingError(
+        platform::toStdString(describedFile(path) + QStringLiteral(" could not be read: ") + why + '.'));
 }
 
 ReminderMapping fromDictionary(const QVariantMap& dictionary) {

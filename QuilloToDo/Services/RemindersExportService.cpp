@@ -144,7 +144,12 @@ void RemindersExportService::loadMapping() {
 std::optional<platform::ReminderStoreLock> RemindersExportService::lockStore(const platform::ReminderStore& store) {
     // Without access the root may not be there, and nothing is written into it.
     if (store.authorizationStatus() != ReminderAuthorizationStatus::fullAccess) return std::nullopt;
-    return std::optional<platform::ReminderStoreLock>(std::in_place, store.root(), [this] { return !stopping_; });
+    return std::optional<platform::ReminderStoreLock>(std::in_place, store.root(), keepWaitingForLock());
+}
+
+std::function<bool()> RemindersExportService::keepWaitingForLock() {
+    const auto giveUp = std::chrono::steady_clock::now() + lockWait_.load();
+    return [this, giveUp] { return !stopping_ && std::chrono::steady_clock::now() < giveUp; };
 }
 
 RemindersExportService::~RemindersExportService() {
@@ -240,7 +245,7 @@ QFuture<ExportResult> RemindersExportService::exportWithAccess(std::vector<TodoI
         [this, items = std::move(items), newListTitle, existingListID](platform::ReminderStore& store) {
             ExportAttempt attempt;
             try {
-                const platform::ReminderStoreLock lock(store.root(), [this] { return !stopping_; });
+                const platform::ReminderStoreLock lock(store.root(), keepWaitingForLock());
                 // No export runs on the folder but this one: what a killed one left goes.
                 store.removeLeftovers();
                 ReminderMappingFile::removeLeftovers(mappingPath_);

@@ -16,6 +16,8 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +91,13 @@ public:
     // that fails is logged, changes nothing and finishes with its error.
     QFuture<void> refreshCompletionState();
 
+    // How long an export, a refresh or the first load of the mapping waits for another copy of the
+    // application that holds the reminders folder (kLockWait unless a test shortens it); then it
+    // fails, saying that another copy is exporting. One stuck on a share that stopped answering
+    // would otherwise hold up this copy's exports, refreshes and access requests for as long.
+    static constexpr std::chrono::milliseconds kLockWait{10'000};
+    void setLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
+
     static QString reminderTitle(const TodoItem& item);
     static QString reminderNotes(const TodoItem& item);
     static QString suggestedListTitle(const std::vector<TodoItem>& items);
@@ -113,8 +122,11 @@ private:
     QFuture<void> startRefresh();
     // On the worker thread: loads `mapping_` from its file; fails with ReminderMappingError.
     void loadMapping();
-    // On the worker thread: the store's lock, waited for, when the store grants access.
+    // On the worker thread: the store's lock, waited for at most lockWait_, when the store grants access.
     std::optional<platform::ReminderStoreLock> lockStore(const platform::ReminderStore& store);
+    // For a wait for the store's lock that starts now: whether to keep waiting, until lockWait_ has
+    // passed or the service goes.
+    std::function<bool()> keepWaitingForLock();
 
     QString mappingPath_;
     // The settings file that may still hold the mapping, opened anew on the worker thread.
@@ -124,6 +136,7 @@ private:
     QString folder_;  // the store's, for the main thread
     // Ends the worker's wait for another copy's export when the service goes.
     std::atomic<bool> stopping_ = false;
+    std::atomic<std::chrono::milliseconds> lockWait_ = kLockWait;
     // One thread: the store is never used from two at once.
     QThreadPool storeThread_;
     platform::ReminderAuthorizationStatus authorizationStatus_ = platform::ReminderAuthorizationStatus::notDetermined;

@@ -31,7 +31,8 @@ std::optional<std::string> sourceForNewList(const platform::ReminderStore& store
 }
 
 // A new list never takes the name of a list already there (todoman refuses a folder in which two
-// lists share a name): the first free of "NAME", "NAME 2", "NAME 3", ...
+// lists share a name): the first free of "NAME", "NAME 2", "NAME 3", ... Fails while a list is out
+// of reach (on a disk not mounted now), as its name is not known.
 std::string freeListTitle(const platform::ReminderStore& store, const std::string& wanted) {
     std::unordered_set<std::string> taken;
     for (const auto& calendar : store.calendars()) taken.insert(calendar.title);
@@ -196,7 +197,7 @@ CompletionState completionState(const platform::ReminderStore& store, const Remi
 
 QList<ReminderList> writableLists(const platform::ReminderStore& store) {
     QList<ReminderList> lists;
-    std::vector<platform::ReminderCalendar> calendars = store.calendars();
+    std::vector<platform::ReminderCalendar> calendars = store.reachableCalendars();
     std::erase_if(calendars, [](const auto& c) { return !c.allowsContentModifications; });
     std::stable_sort(calendars.begin(), calendars.end(), [](const auto& a, const auto& b) {
         return platform::localizedCaseInsensitiveCompare(a.title, b.title) < 0;

@@ -23,9 +23,9 @@ using MappingSaver = std::function<void(const ReminderMapping&)>;
 
 // Writes one reminder per item, in order, into the list `existingListID` names or, without one, into
 // a new list titled `newListTitle` ("QuilloToDo" when empty), and commits once. A mapped reminder
-// whose file was read (parsed or not) is rewritten and moved into that list; one that may exist but
-// could not be read is left as it is and keeps its entry (counted as untouched); any other item gets
-// a new one.
+// whose file was read and parsed is rewritten and moved into that list; one that may exist but could
+// not be read (out of reach, too large, not parsed) is left as it is and keeps its entry (counted as
+// untouched); any other item gets a new one.
 //
 // `mapping` is updated in place. `save` gets the new mapping before the commit writes its first
 // file, so wherever the commit stops, even with the process, every reminder written is mapped (a
@@ -50,7 +50,7 @@ struct CompletionState {
 // Reads each mapped reminder, listing the lists once.
 CompletionState completionState(const platform::ReminderStore& store, const ReminderMapping& mapping);
 
-// The lists that allow changes, by title (locale-aware, ignoring case; equal titles keep the store's
+// The lists that allow changes and can be reached now, by title (locale-aware, ignoring case; equal titles keep the store's
 // order).
 QList<ReminderList> writableLists(const platform::ReminderStore& store);
 

@@ -2,10 +2,12 @@
 #include "Platform/Reminders/ReminderStoreError.h"
 
 #include "testing/TemporaryDirectory.h"
+#include "testing/Thrown.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -208,37 +210,37 @@ TEST_F(ReminderStoreTest, OnlyAVTodoInsideAListIsAReminder) {
     EXPECT_THROW(store.saveReminder(stray), ReminderStoreError);
 }
 
-TEST_F(ReminderStoreTest, ADamagedFileIsStillItsReminderAndSavingItReplacesTheFile) {
+// A file with no VTODO that can be parsed, or too large to read, may be a reminder another client
+// completed: rewritten from what was understood of it, that would be lost. It is not known.
+TEST_F(ReminderStoreTest, ADamagedOrHugeFileIsNotKnownAndOnlyAnotherKindOfItemIsGone) {
     ReminderStore store(root());
     store.requestFullAccess();
     const auto list = makeList(store, "L");
     store.commit();
-    writeFile(root() / list.calendarIdentifier / "damaged.ics", "BEGIN:VCALENDAR\r\nBEGIN:VTO");
-    writeFile(root() / list.calendarIdentifier / "event.ics",
-              "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:event\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    const fs::path folder = root() / list.calendarIdentifier;
+    writeFile(folder / "damaged.ics", "BEGIN:VCALENDAR\r\nBEGIN:VTO");
+    writeFile(folder / "event.ics", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:event\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    writeFile(folder / "huge.ics", todo("huge", "Huge"));
+    fs::resize_file(folder / "huge.ics", std::uintmax_t{16} * 1024 * 1024 + 1);
     auto pending = newReminderIn(store, list);
     store.saveReminder(pending);
 
-    const auto found = store.calendarItemsWithIdentifiers(
-        {"missing", "damaged", "event", "../" + list.calendarIdentifier + "/damaged", pending.calendarItemIdentifier});
-    ASSERT_EQ(found.size(), 5u);
-    EXPECT_TRUE(found[0].isGone() && found[2].isGone() && found[3].isGone());
-    ASSERT_TRUE(found[1].reminder && found[4].reminder);
-    EXPECT_EQ(found[1].reminder->calendarIdentifier, list.calendarIdentifier);
-    EXPECT_TRUE(found[1].reminder->title.empty());
-    EXPECT_EQ(found[4].reminder->calendarItemIdentifier, pending.calendarItemIdentifier);
-
-    auto damaged = *store.calendarItemWithIdentifier("damaged").reminder;
-    damaged.title = "Mended";
-    store.saveReminder(damaged);
-    store.commit();
-    const std::string text = readFile(root() / list.calendarIdentifier / "damaged.ics");
-    EXPECT_NE(text.find("UID:damaged"), std::string::npos) << text;
-    EXPECT_EQ(ReminderStore(root()).calendarItemWithIdentifier("damaged").reminder->title, "Mended");
+    const auto found = store.calendarItemsWithIdentifiers({"missing", "damaged", "event", "huge",
+                                                           "../" + list.calendarIdentifier + "/damaged",
+                                                           pending.calendarItemIdentifier});
+    ASSERT_EQ(found.size(), 6u);
+    const std::string hugeReason = "Could not read " + (folder / "huge.ics").string() + ": it is larger than 16 MiB";
+    EXPECT_EQ(describe({found[0], found[1], found[2], found[3], found[4]}),
+              "gone\nunknown Could not read " + (folder / "damaged.ics").string() +
+                  ": it holds no reminder that can be parsed\ngone\nunknown " + hugeReason + "\ngone\n");
+    ASSERT_TRUE(found[5].reminder);
+    EXPECT_EQ(found[5].reminder->calendarItemIdentifier, pending.calendarItemIdentifier);
+    // Another client may have renamed a reminder's file: the huge one may be it.
+    EXPECT_EQ(describe({store.calendarItemWithIdentifier("missing")}), "unknown " + hugeReason + "\n");
 }
 
-// Only what is known to be gone is gone: a file that cannot be opened, and whatever a list that
-// cannot be listed may hold, are not known; a file that was read but cannot be parsed is found.
+// Only what is known to be gone is gone: a file that cannot be opened or parsed, and whatever a list
+// that cannot be listed may hold, are not known.
 TEST_F(ReminderStoreTest, WhatCannotBeOpenedOrListedIsNotKnownToBeGone) {
     fs::permissions(directory.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     writeFile(root() / "A" / "readable.ics", todo("readable", "Grade"));
@@ -250,12 +252,15 @@ TEST_F(ReminderStoreTest, WhatCannotBeOpenedOrListedIsNotKnownToBeGone) {
     const auto lookUp = [&] { return describe(ReminderStore(root()).calendarItemsWithIdentifiers(identifiers)); };
 
     const std::string closedReason = "Could not read " + (root() / "A" / "closed.ics").string() + ": Permission denied";
-    EXPECT_EQ(unprivileged(lookUp), "found Grade\nunknown " + closedReason + "\nfound \nfound Titles\ngone\n");
+    const std::string garbledReason =
+        "Could not read " + (root() / "A" / "garbled.ics").string() + ": it holds no reminder that can be parsed";
+    EXPECT_EQ(unprivileged(lookUp),
+              "found Grade\nunknown " + closedReason + "\nunknown " + garbledReason + "\nfound Titles\ngone\n");
 
     fs::permissions(root() / "B", fs::perms::none);
     const std::string unlisted = "Could not list " + (root() / "B").string() + ": Permission denied";
-    EXPECT_EQ(unprivileged(lookUp), "found Grade\nunknown " + closedReason + "\nfound \nunknown " + unlisted +
-                                        "\nunknown " + unlisted + "\n");
+    EXPECT_EQ(unprivileged(lookUp), "found Grade\nunknown " + closedReason + "\nunknown " + garbledReason +
+                                        "\nunknown " + unlisted + "\nunknown " + unlisted + "\n");
     // The calendar listing itself is complete, so the lists are there (B as its folder's name).
     EXPECT_EQ(unprivileged([&] { return std::to_string(ReminderStore(root()).calendars().size()); }), "2");
 
@@ -354,6 +359,41 @@ TEST_F(ReminderStoreTest, AMovedReminderGoesThroughItsLinkAndLeavesOtherFilesAlo
     EXPECT_TRUE(fs::is_symlink(moved));
     EXPECT_EQ(fs::canonical(moved), fs::canonical(real));
     EXPECT_NE(readFile(real).find("SUMMARY:Again"), std::string::npos);
+}
+
+// A list on another file system (a link into a tmpfs): the reminder is copied there, and only as
+// read whole. One that grew past what is read since it was read stays where it is, whole.
+TEST_F(ReminderStoreTest, AMoveToAnotherDiskCopiesOnlyWhatWasReadWhole) {
+    std::string pattern = "/dev/shm/reminders-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "no tmpfs at /dev/shm";
+    const fs::path otherDisk = pattern;
+    struct Cleanup {
+        fs::path folder;
+        ~Cleanup() { fs::remove_all(folder); }
+    } cleanup{otherDisk};
+    ReminderStore store(root());
+    store.requestFullAccess();
+    const auto [first, second] = makeTwoLists(store);
+    fs::rename(root() / second.calendarIdentifier, directory.path() / "second");
+    fs::copy(directory.path() / "second", otherDisk / "second");
+    fs::create_symlink(otherDisk / "second", root() / second.calendarIdentifier);
+    writeFile(root() / first.calendarIdentifier / "small.ics", todo("small", "Small"));
+    writeFile(root() / first.calendarIdentifier / "grown.ics", todo("grown", "Grown"));
+
+    for (const std::string identifier : {"small", "grown"}) {
+        auto reminder = *store.calendarItemWithIdentifier(identifier).reminder;
+        reminder.calendarIdentifier = second.calendarIdentifier;
+        store.saveReminder(reminder);
+    }
+    const fs::path grown = root() / first.calendarIdentifier / "grown.ics";
+    const std::string grownText = todo("grown", "Grown") + std::string(std::size_t{17} * 1024 * 1024, '\n');
+    writeFile(grown, grownText);
+    EXPECT_EQ(quillo::testing::thrownBy<ReminderStoreError>([&] { store.commit(); }).what(),
+              "Could not read " + grown.string() + ": it is larger than 16 MiB");
+    EXPECT_NE(readFile(otherDisk / "second" / "small.ics").find("UID:small"), std::string::npos);
+    EXPECT_FALSE(fs::exists(root() / first.calendarIdentifier / "small.ics"));
+    EXPECT_TRUE(readFile(grown) == grownText) << "the grown reminder lost what it holds";
+    EXPECT_FALSE(fs::exists(otherDisk / "second" / "grown.ics"));
 }
 
 }  // namespace

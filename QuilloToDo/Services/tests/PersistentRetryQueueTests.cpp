@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 
@@ -234,6 +237,16 @@ TEST_F(PersistentRetryQueueTest, AFileThatIsNoArrayIsMovedAsideReplacingAnOlderO
     EXPECT_EQ(RecordingSleeper::readAll(storePath() + ".corrupt"), "{\"truncated\":");
     queue.enqueue(operation(1));
     EXPECT_EQ(RecordingSleeper::readAll(storePath() + ".corrupt"), "{\"truncated\":");
+    EXPECT_EQ(RetryQueueFile::decode(storedBytes().toStdString()).entries.size(), 1u);
+}
+
+// A named pipe where the queue's file belongs: read, it would wait for a writer that never comes.
+TEST_F(PersistentRetryQueueTest, ANamedPipeInTheFilesPlaceIsNoQueueAndIsReplacedByTheNextSave) {
+    std::filesystem::create_directories(platform::toPath(storePath()).parent_path());
+    ASSERT_EQ(::mkfifo(platform::toPath(storePath()).c_str(), 0600), 0);
+    PersistentRetryQueue queue(storePath(), kFeedbackBackoff, 12);
+    EXPECT_EQ(queue.pendingCount(), 0);
+    queue.enqueue(operation(1));
     EXPECT_EQ(RetryQueueFile::decode(storedBytes().toStdString()).entries.size(), 1u);
 }
 

@@ -308,39 +308,6 @@ TEST_F(RemindersExportServiceTest, ARefreshWhoseWorkFailsStillEnds) {
     EXPECT_EQ(export_.completedInReminders(), ReminderIDSet{done.id});
 }
 
-TEST_F(RemindersExportServiceTest, AReminderFileThatCannotBeParsedKeepsItsEntryAndIsRewrittenInPlace) {
-    auto& export_ = makeService();
-    const auto garbled = item("Garbled", MarkerKind::todo, TodoStatus::open);
-    const auto huge = item("Huge", MarkerKind::todo, TodoStatus::open);
-    const auto deleted = item("Deleted", MarkerKind::todo, TodoStatus::open);
-    await(export_.exportItems({garbled, huge, deleted}, QString("L"), std::nullopt));
-    const auto list = platform::toStdString(export_.availableLists()[0].id);
-    const auto fileOf = [&](const TodoItem& todo) {
-        return root() / list / (export_.exportedReminderIDs().at(todo.id) + ".ics");
-    };
-    const auto garbledFile = fileOf(garbled), hugeFile = fileOf(huge);
-    std::ofstream(garbledFile, std::ios::binary | std::ios::trunc) << "BEGIN:VCALENDAR\r\nBEGIN:VTO";
-    fs::resize_file(hugeFile, std::uintmax_t{17} * 1024 * 1024);  // beyond what the store reads
-    fs::remove(fileOf(deleted));
-
-    await(export_.refreshCompletionState());
-    EXPECT_TRUE(export_.exportedReminderIDs().contains(garbled.id));
-    EXPECT_TRUE(export_.exportedReminderIDs().contains(huge.id));
-    EXPECT_FALSE(export_.exportedReminderIDs().contains(deleted.id));
-
-    const auto again =
-        await(export_.exportItems({garbled, huge, deleted}, std::nullopt, export_.availableLists()[0].id));
-    EXPECT_EQ(again.updatedCount, 2);
-    EXPECT_EQ(again.createdCount, 1);
-    EXPECT_EQ(fileOf(garbled), garbledFile);
-    EXPECT_EQ(fileOf(huge), hugeFile);
-    EXPECT_EQ(reminderFiles().size(), 3u);
-    const auto todos = todomanList();
-    EXPECT_EQ(todos.size(), 3);
-    EXPECT_EQ(bySummary(todos, "Garbled")["priority"].toInt(), 1);
-    bySummary(todos, "Huge");
-}
-
 TEST_F(RemindersExportServiceTest, ReexportKeepsWhatOtherClientsSet) {
     auto& export_ = makeService();
     auto grade = item("Grade", MarkerKind::todo, TodoStatus::open);

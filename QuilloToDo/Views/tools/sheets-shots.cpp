@@ -1,7 +1,8 @@
 // quillo-sheets-shots: the settings window and the two sheets over a library, as screenshots.
 //   quillo-sheets-shots BUNDLE --screenshots DIRECTORY
 // writes settings.png, about.png, feedback*.png and export-*.png (export-done-cannot-open.png: "Open
-// Reminders" where nothing opens a folder); scripts/screenshots runs it over the demo
+// Reminders" where nothing opens a folder; export-another-copy.png: another copy holds the reminders
+// folder); scripts/screenshots runs it over the demo
 // library. Settings, reminders and feedback live in a temporary folder: nothing of the user's is read.
 
 #include "QuilloDesignKit/QuilloDarkColorScheme.h"
@@ -10,7 +11,9 @@
 #include "QuilloToDo/Views/SettingsWindow/AboutDialog.h"
 #include "QuilloToDo/Views/SettingsWindow/SettingsView.h"
 
+#include "Platform/QtBridge/QtText.h"
 #include "Platform/Reminders/ReminderStore.h"
+#include "Platform/Reminders/ReminderStoreLock.h"
 #include "QuilloToDo/Controllers/LibraryController.h"
 #include "QuilloToDo/Services/FeedbackService.h"
 #include "QuilloToDo/Services/RemindersExportService.h"
@@ -32,6 +35,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 using namespace quillo;
@@ -111,5 +115,17 @@ int main(int argc, char** argv) {
     again->setTarget(RemindersExportSheet::Target::existingList);
     shots.shoot(*again, "export-existing-list", [&] { return !remindersExport.availableLists().isEmpty(); });
     again->close();
+
+    // Another copy holds the reminders folder.
+    auto* waiting = new RemindersExportSheet(shown, remindersExport, &window);
+    waiting->open();
+    {
+        const platform::ReminderStoreLock otherCopy(platform::toPath(remindersExport.folder()), [] { return true; });
+        remindersExport.setLockWait(std::chrono::milliseconds(200));
+        waiting->runPrimaryAction();
+        shots.shoot(*waiting, "export-another-copy",
+                    [&] { return !waiting->isExporting() && !waiting->status().isEmpty(); });
+    }
+    waiting->close();
     return shots.status();
 }

@@ -8,12 +8,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -194,6 +196,47 @@ TEST_F(RemindersExportSheetTest, AFailedExportShowsTheErrorAndCanBeRetried) {
     EXPECT_TRUE(button(sheet, "Export")->isEnabled());
     QTest::keyClick(&sheet, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!sheet.isVisible(), 10'000);
+}
+
+// Another copy holds the reminders folder (stuck on a share that stopped answering): the export
+// waits a bounded time, says so, and goes through when retried after that copy lets go.
+TEST_F(RemindersExportSheetTest, AnotherCopyHoldingTheFolderIsNamedAndTheExportCanBeRetried) {
+    grantAccess();
+    service.setLockWait(std::chrono::milliseconds(1500));
+    QProcess otherCopy;
+    otherCopy.start("python3", {"-c",
+                                "import fcntl, sys\n"
+                                "f = open(sys.argv[1], 'a')\n"
+                                "fcntl.flock(f, fcntl.LOCK_EX)\n"
+                                "print('locked', flush=True)\n"
+                                "sys.stdin.readline()\n",
+                                platform::toQString(root() / ".QuilloToDo.lock")});
+    ASSERT_TRUE(otherCopy.waitForReadyRead(10'000));
+    ASSERT_EQ(otherCopy.readLine().trimmed(), "locked");
+
+    RemindersExportSheet& sheet = present(reel);
+    QTest::mouseClick(button(sheet, "Export"), Qt::LeftButton);
+    EXPECT_TRUE(sheet.isExporting());
+    QTRY_VERIFY_WITH_TIMEOUT(!sheet.isExporting(), 10'000);
+    const QString busy = QStringLiteral(
+                             "Another copy of QuilloToDo is exporting to the reminders folder %1. "
+                             "Try again once it has finished.")
+                             .arg(platform::toQString(root()));
+    EXPECT_TRUE(shows(sheet, busy));
+    EXPECT_EQ(sheet.statusOK(), false);
+    ASSERT_NE(button(sheet, "Cancel"), nullptr);
+    ASSERT_NE(button(sheet, "Export"), nullptr);
+    EXPECT_TRUE(button(sheet, "Export")->isEnabled());
+    std::size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(root())) entries += entry.path().filename() != ".QuilloToDo.lock";
+    EXPECT_EQ(entries, 0u) << "nothing was written while the other copy held the folder";
+
+    otherCopy.write("\n");
+    otherCopy.closeWriteChannel();
+    ASSERT_TRUE(otherCopy.waitForFinished(10'000));
+    QTest::mouseClick(button(sheet, "Export"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!sheet.isExporting() && sheet.statusOK().has_value(), 10'000);
+    EXPECT_TRUE(shows(sheet, "Done: 2 new in “Reel 1 – To-Dos”."));
 }
 
 // A file stands where the reminders folder belongs: the export is refused, saying so.
