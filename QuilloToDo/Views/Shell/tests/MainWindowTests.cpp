@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, TypingASearchShowsAndCountsWhatTheFilterMatchesAndClearin
 // them. Renamed back and refreshed, the library is read again; the deleted one is still named, below
 // the filter's notice once the other's items are there to be filtered.
 TEST_F(MainWindowTest, LibrariesThatAreGoneAreSaidSoOnTheirCardsInTheListAndInTheStatusPanel) {
-    const std::filesystem::path renamed = bundle("a", "QuilloGoneRenamed", 2);
+    const std::filesystem::path renamed = bundle("a", "QuilloGoneRenamedUnderALongerNameThanTheSidebarHolds", 2);
     const std::filesystem::path deleted = bundle("b", "QuilloGoneDeleted", 1);
     libraries_.addLibrary(urlOf(renamed));
     libraries_.addLibrary(urlOf(deleted));
@@ -245,16 +245,21 @@ TEST_F(MainWindowTest, LibrariesThatAreGoneAreSaidSoOnTheirCardsInTheListAndInTh
     refreshed("gone");
     const QString missing = QString::fromUtf8(RefreshRoutine::kMissingMessage);
     ASSERT_EQ(cards.size(), 2);
-    for (const LibraryCardRow* card : cards) EXPECT_EQ(card->shownMessage(), missing);
-    EXPECT_GT(cards[0]->height(), loadedHeight);  // the error has lines of its own under the name
+    for (const LibraryCardRow* card : cards) {
+        EXPECT_EQ(card->shownMessage(), missing);
+        // The error has lines of its own under the name, as many as the card's width takes.
+        EXPECT_GT(card->height(), loadedHeight);
+        EXPECT_EQ(card->height(), card->heightForWidth(card->width()));
+    }
     EXPECT_TRUE(index_.items().empty());
     EXPECT_TRUE(pane.list()->emptyView()->isVisible());
     EXPECT_EQ(pane.list()->noticeTitle(), QStringLiteral("2 libraries are unavailable"));
     EXPECT_EQ(pane.list()->noticeDescription(),
-              "QuilloGoneRenamed: " + missing + "\nQuilloGoneDeleted: " + missing +
+              "QuilloGoneRenamedUnderALongerNameThanTheSidebarHolds: " + missing + "\nQuilloGoneDeleted: " + missing +
                   QStringLiteral("\nOnce they are back, \u201cRefresh now\u201d reads them again."));
     EXPECT_EQ(status->shownTexts().mid(5),
-              (QStringList{"QuilloGoneRenamed: " + missing, "QuilloGoneDeleted: " + missing}));
+              (QStringList{"QuilloGoneRenamedUnderALongerNameThanTheSidebarHolds: " + missing,
+                           "QuilloGoneDeleted: " + missing}));
 
     std::filesystem::rename(away, renamed);
     refreshed("renamed back");
