@@ -9,6 +9,7 @@
 #include "QuilloToDo/Views/Shared/BusyIndicator.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -104,7 +105,9 @@ bool LibraryCardRow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void LibraryCardRow::resizeEvent(QResizeEvent*) {
+void LibraryCardRow::resizeEvent(QResizeEvent* event) {
+    // The error's lines, and with them the height, follow the width.
+    if (event->oldSize().width() != width() && !shownMessage().isEmpty()) updateGeometry();
     const QSize button = removeButton_->sizeHint();
     removeButton_->setGeometry(int(width() - kHorizontalPadding - button.width()), (height() - button.height()) / 2,
                                button.width(), button.height());

@@ -33,6 +33,7 @@
 
 #include <QLineEdit>
 #include <QListView>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <filesystem>
@@ -229,10 +230,13 @@ TEST_F(MainWindowTest, LibrariesThatAreGoneAreSaidSoOnTheirCardsInTheListAndInTh
     const auto* status = pane.columnPanel(RightPanel::status)->findChild<StatusPanelContent*>();
     ASSERT_NE(status, nullptr);
     const QList<LibraryCardRow*>& cards = window_->sidebar()->libraryCards();
+    QSignalSpy published(&window_->refreshRoutine(), &RefreshRoutine::published);
+    // "Refresh now", once it can be clicked, until the refresh it starts has marked the libraries.
     const auto refreshed = [&](const char* when) {
         EXPECT_TRUE(waitUntil([&] { return pane.refreshButton()->isEnabled(); })) << when;
+        published.clear();
         pane.refreshButton()->click();
-        EXPECT_TRUE(waitUntil([&] { return pane.refreshButton()->isEnabled() && !index_.isRefreshing(); })) << when;
+        EXPECT_TRUE(waitUntil([&] { return !published.isEmpty(); })) << when;
     };
     ASSERT_TRUE(waitUntil([&] { return index_.items().size() == 3 && libraries_.watchedLibraries()[1]->isLoaded(); }));
     const int loadedHeight = cards[0]->height();
