@@ -25,8 +25,10 @@ QuilloButton::QuilloButton(const QString& text, const QString& symbol, QWidget* 
     setText(text);
     setFont(quilloControl().font);
     setCursor(Qt::ArrowCursor);
-    // Narrower than its text where the room ends (a sidebar), with the text truncated.
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // Narrower than its text where the room ends (a sidebar), with the text on more lines.
+    QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 void QuilloButton::setActive(bool active) {
@@ -53,6 +55,41 @@ QSize QuilloButton::minimumSizeHint() const {
     return {int(std::ceil(width + pad.left() + pad.right())), sizeHint().height()};
 }
 
+int QuilloButton::heightForWidth(int width) const {
+    const QFontMetricsF metrics(font());
+    const QMarginsF pad = QuilloButtonStyle::kPadding;
+    const double text = metrics.height() * double(lines(width).size());
+    return int(std::ceil(std::max(text, kSymbolSize) + pad.top() + pad.bottom()));
+}
+
+QStringList QuilloButton::shownLines() const { return lines(width()); }
+
+double QuilloButton::textRoom(double width) const {
+    const QMarginsF pad = QuilloButtonStyle::kPadding;
+    return width - pad.left() - pad.right() - (symbol_.isEmpty() ? 0 : kSymbolSize + kSymbolGap);
+}
+
+// Greedily, word by word; a word wider than the room on its own line is truncated.
+QStringList QuilloButton::lines(double width) const {
+    const QFontMetricsF metrics(font());
+    const double room = textRoom(width);
+    if (metrics.horizontalAdvance(text()) <= room) return {text()};
+    QStringList lines;
+    QString line;
+    for (const QString& word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (line.isEmpty() || metrics.horizontalAdvance(longer) <= room) {
+            line = longer;
+        } else {
+            lines.append(line);
+            line = word;
+        }
+    }
+    lines.append(line);
+    for (QString& each : lines) each = metrics.elidedText(each, Qt::ElideRight, room);
+    return lines;
+}
+
 void QuilloButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QuilloButtonChrome chrome = style_.chrome(isDown());
@@ -62,10 +99,9 @@ void QuilloButton::paintEvent(QPaintEvent*) {
     QuilloPainting::strokeInsideRoundedRect(painter, bounds, QuilloButtonStyle::kCornerRadius, chrome.hairline);
 
     const QFontMetricsF metrics(font());
-    const QMarginsF pad = QuilloButtonStyle::kPadding;
-    const double room = bounds.width() - pad.left() - pad.right() - (symbol_.isEmpty() ? 0 : kSymbolSize + kSymbolGap);
-    const QString shown = metrics.elidedText(text(), Qt::ElideRight, room);
-    const double textWidth = metrics.horizontalAdvance(shown);
+    const QStringList shown = lines(bounds.width());
+    double textWidth = 0;
+    for (const QString& line : shown) textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
     const double contentWidth = textWidth + (symbol_.isEmpty() ? 0 : kSymbolSize + kSymbolGap);
     double x = bounds.center().x() - contentWidth / 2;
     if (!symbol_.isEmpty()) {
@@ -74,7 +110,9 @@ void QuilloButton::paintEvent(QPaintEvent*) {
         x += kSymbolSize + kSymbolGap;
     }
     painter.setPen(Qt::white);
-    painter.drawText(QRectF(x, bounds.top(), textWidth + 1, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+    const double textHeight = metrics.height() * double(shown.size());
+    painter.drawText(QRectF(x, bounds.center().y() - textHeight / 2, textWidth + 1, textHeight),
+                     Qt::AlignVCenter | Qt::AlignLeft, shown.join(QLatin1Char('\n')));
     if (hasFocus()) QuilloPainting::strokeFocusRing(painter, bounds, QuilloButtonStyle::kCornerRadius);
 }
 

@@ -3,10 +3,12 @@
 #include "QuilloDesignKit/QuilloButtonStyle.h"
 
 #include <QAbstractButton>
+#include <QStringList>
 
 namespace quillo {
 
-// A text button, optionally led by a symbol, drawn in QuilloButtonStyle.
+// A text button, optionally led by a symbol, drawn in QuilloButtonStyle. Narrower than its text
+// (a sidebar), the text goes on over more lines, broken between words, and the button grows taller.
 class QuilloButton : public QAbstractButton {
     Q_OBJECT
     Q_PROPERTY(bool isActive READ isActive WRITE setActive NOTIFY activeChanged)
@@ -17,8 +19,12 @@ public:
     void setActive(bool active);
 
     QSize sizeHint() const override;
-    // Room for the symbol and an ellipsis: where less than the text fits, the text is truncated.
+    // Room for the symbol and an ellipsis: a word wider than its line is truncated.
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    // The text's lines at the button's width.
+    QStringList shownLines() const;
 
 Q_SIGNALS:
     void activeChanged(bool active);
@@ -27,6 +33,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The room beside the symbol, inside the padding, at `width`.
+    double textRoom(double width) const;
+    QStringList lines(double width) const;
+
     QuilloButtonStyle style_;
     QString symbol_;
 };

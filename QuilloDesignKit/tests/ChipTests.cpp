@@ -160,7 +160,8 @@ TEST(StatusDotPixels, TheGlowShinesOutsideTheDotsFrame) {
 namespace quillo {
 namespace {
 
-// A text button keeps its text's width where there is room, and stays inside a narrower column.
+// A text button keeps its text's width where there is room, and stays inside a narrower column,
+// its text whole over more lines and the button as tall as they are.
 TEST(QuilloButtonWidth, FitsItsColumn) {
     QWidget column;
     auto* layout = new QVBoxLayout(&column);
@@ -169,12 +170,20 @@ TEST(QuilloButtonWidth, FitsItsColumn) {
     auto* wide = new QuilloButton("Detect from the editing application", "wand.and.stars");
     layout->addWidget(roomy, 0, Qt::AlignLeft);
     layout->addWidget(wide, 0, Qt::AlignLeft);
-    column.resize(150, 100);
+    layout->addStretch(1);  // as a sidebar's stack ends
+    column.resize(150, 240);
     column.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
     EXPECT_EQ(roomy->width(), roomy->sizeHint().width());
     EXPECT_GT(wide->sizeHint().width(), 150);
     EXPECT_LE(wide->x() + wide->width(), 150);
+    EXPECT_EQ(roomy->shownLines(), QStringList{"Add"});
+    const QStringList lines = wide->shownLines();
+    EXPECT_GT(lines.size(), 1);
+    EXPECT_EQ(lines.join(' '), wide->text());
+    EXPECT_EQ(wide->height(), wide->heightForWidth(wide->width()));
+    EXPECT_GT(wide->height(), roomy->height() + QFontMetrics(wide->font()).height() / 2);
+    EXPECT_GE(wide->y(), roomy->y() + roomy->height());
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 """QuilloToDo under openbox, driven by real keys on Xvfb and read through AT-SPI: Ctrl+F and Escape in
 the search field, the feedback sheet opening with its focused field in view, Escape closing it and
 the settings window, Return on the focused button, Tab reaching the remove button, the list at its
-top after a library is removed and added again, and the window at 720 x 480 with and without
-Details: chips, toolbar and the panel's buttons whole inside the window.
+top after a library is removed and added again, the library renamed away and back, each time
+clicked "Refresh now" (the card, the list and the Status panel say it could not be found, then it
+is read again), and the window at 720 x 480 with and without Details: chips, toolbar and the
+panel's buttons whole inside the window.
 
     check_keys_and_layout.py BIN_DIR     run inside a display and a session bus (scripts/keys-and-layout)
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -121,6 +124,51 @@ def check_remove_and_add_again(app, pid, bundle):
               "no row of the list has the keyboard after the library came back")
 
 
+def click(node):
+    """A real click in the middle of `node`."""
+    x, y, width, height = extents(node)
+    subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1"], check=True)
+    pump(0.3)
+
+
+def click_refresh(app):
+    """Clicks "Refresh now" once it can be clicked (it waits while a refresh runs)."""
+    button = find(app, lambda node: named("Refresh now", "push button")(node) and has(node, pyatspi.STATE_ENABLED),
+                  timeout=60)
+    if check(button is not None, "\"Refresh now\" can be clicked"):
+        click(button)
+
+
+def check_gone_library(app, pid, bundle):
+    """The watched bundle renamed away, then back, each time followed by a click on "Refresh now"."""
+    focus(pid, "QuilloToDo")
+    missing = "The library could not be found."
+    away = bundle + ".away"
+    shutil.move(bundle, away)
+    try:
+        click_refresh(app)
+        card = find(app, lambda node: node.name == "Demo" and node.description == missing, timeout=60)
+        check(card is not None, "the card of the library renamed away says: " + missing)
+        check(find(app, named("1 library is unavailable", "label"), timeout=5) is not None,
+              "the list says the library is unavailable, not that the filter matches nothing")
+        check(find(app, named("No markers match the current filter"), timeout=1) is None,
+              "the list does not blame the filter")
+        toggle = find(app, named("Status", "check box"), timeout=5)
+        if check(toggle is not None, "there is a Status toggle"):
+            click(toggle)
+            check(find(app, named("Demo: " + missing, "label"), timeout=10) is not None,
+                  "the Status panel names the library and says it could not be found")
+            click(toggle)
+    finally:
+        shutil.move(away, bundle)
+    click_refresh(app)
+    check(find(app, lambda node: node.name == "Demo" and node.description == "Loaded", timeout=60) is not None,
+          "renamed back and refreshed, the library is loaded again")
+    check(find(app, lambda node: role(node) == "list item" and has(node, pyatspi.STATE_SHOWING), timeout=30)
+          is not None, "renamed back and refreshed, its to-dos are listed again")
+    check(find(app, named("1 library is unavailable"), timeout=1) is None, "the list no longer says it is unavailable")
+
+
 def check_minimum_size(app, pid):
     main = window(pid, "QuilloToDo")
     subprocess.run(["xdotool", "windowsize", "--sync", main, "720", "480"], check=True)
@@ -177,6 +225,7 @@ def main(argv):
             focus(program.pid, "QuilloToDo")
             check_search_sheet_and_settings(app, program.pid)
             check_remove_and_add_again(app, program.pid, bundle)
+            check_gone_library(app, program.pid, bundle)
             check_minimum_size(app, program.pid)
         finally:
             program.terminate()

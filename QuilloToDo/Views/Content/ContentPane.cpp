@@ -7,6 +7,7 @@
 #include "QuilloToDo/Views/Filters/MarkerTypeFilterView.h"
 #include "QuilloToDo/Views/Filters/RolePickerView.h"
 #include "QuilloToDo/Views/Shared/ScrollBarStyle.h"
+#include "QuilloToDo/Views/Shared/ViewTexts.h"
 #include "QuilloToDo/Views/Content/SearchBar.h"
 #include "QuilloToDo/Views/Filters/StatusFilterView.h"
 #include "QuilloToDo/Views/Panels/StatusPanelContent.h"
@@ -357,8 +358,30 @@ void ContentPane::showItems(bool itemsReplaced) {
     footer_->setItemCount(static_cast<qint64>(shown_->items.size()));
 }
 
+void ContentPane::setUnavailableLibraries(const UnavailableLibraries& libraries) {
+    if (libraries == unavailable_) return;
+    unavailable_ = libraries;
+    for (StatusPanelContent* status : status_) status->setUnavailableLibraries(unavailable_);
+    showNotice();
+}
+
+// With nothing in the index the unavailable libraries are why the list is empty; with items the
+// filter hides them, and the libraries are named below what says so.
+void ContentPane::showNotice() {
+    const QString noMatch = QString::fromUtf8(TodoListView::kNoMatchTitle);
+    const QString adjust = QString::fromUtf8(TodoListView::kNoMatchDescription);
+    if (unavailable_.isEmpty()) {
+        list_->setNotice(noMatch, adjust);
+    } else if (index_.items().empty()) {
+        list_->setNotice(unavailableLibrariesTitle(unavailable_.size()), unavailableLibrariesDescription(unavailable_));
+    } else {
+        list_->setNotice(noMatch, adjust + QLatin1Char('\n') + unavailableLibraryLines(unavailable_));
+    }
+}
+
 void ContentPane::showIndex() {
     showItems(true);
+    showNotice();
     rolePicker_->setRoles(filter_.availableRoles(index_.sharedItems()));
     exportButton_->setEnabled(!index_.items().empty());
     showDetails();

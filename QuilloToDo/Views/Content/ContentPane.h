@@ -3,6 +3,7 @@
 #include "QuilloToDo/Controllers/FilteredItems.h"
 #include "QuilloToDo/Controllers/ListGrouping.h"
 #include "QuilloToDo/Views/Panels/RightPanelState.h"
+#include "QuilloToDo/Views/Shared/UnavailableLibrary.h"
 #include "QuilloToDoKit/QuilloToDoModel/TodoItem.h"
 
 #include "Platform/Foundation/UUID.h"
@@ -70,6 +71,11 @@ public:
     // While the open-library search of a refresh runs, "Refresh now" waits as it does during the scan.
     void setLibrarySearchRunning(bool running);
 
+    // The watched libraries the window has nothing of: the list's notice and the Status panel say
+    // so, instead of blaming the filter.
+    void setUnavailableLibraries(const UnavailableLibraries& libraries);
+    const UnavailableLibraries& unavailableLibraries() const noexcept { return unavailable_; }
+
     // Ids whose exported reminder was completed in Reminders, from the window's export service.
     void setCompletedInReminders(const std::set<platform::UUID>& ids);
 
@@ -117,6 +123,7 @@ private:
     void showFilter();
     void showItems(bool itemsReplaced);
     void showIndex();
+    void showNotice();
     void showGrouping();
     void showDetails();
     void showPanels();
@@ -132,6 +139,7 @@ private:
     RightPanelState panels_;
     bool isSidebarCollapsed_ = false;
     bool librarySearchRunning_ = false;
+    UnavailableLibraries unavailable_;
 
     SearchBar* searchBar_ = nullptr;
     MarkerTypeFilterView* typeFilter_ = nullptr;

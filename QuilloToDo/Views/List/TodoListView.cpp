@@ -57,7 +57,7 @@ QWidget* makeNotice(QWidget* parent) {
     auto* symbol = new QuilloSymbolView(QStringLiteral("checklist.unchecked"), 40, Color::quilloTextTertiary(),
                                         QFont::Medium, notice);
     layout->addWidget(symbol, 0, Qt::AlignHCenter);
-    auto* title = new QLabel(QStringLiteral("No markers match the current filter"), notice);
+    auto* title = new QLabel(QString::fromUtf8(TodoListView::kNoMatchTitle), notice);
     title->setObjectName(QStringLiteral("noticeTitle"));
     quilloHeadline().applyTo(title);
     QPalette titlePalette = title->palette();
@@ -66,8 +66,7 @@ QWidget* makeNotice(QWidget* parent) {
     title->setAlignment(Qt::AlignHCenter);
     title->setWordWrap(true);
     layout->addWidget(title);
-    auto* description =
-        new QLabel(QStringLiteral("Adjust the search/type/role/status filters, or scan a library."), notice);
+    auto* description = new QLabel(QString::fromUtf8(TodoListView::kNoMatchDescription), notice);
     description->setObjectName(QStringLiteral("noticeDescription"));
     quilloCaption().applyTo(description);
     description->setAlignment(Qt::AlignHCenter);
@@ -85,6 +84,8 @@ TodoListView::TodoListView(QWidget* parent)
       delegate_(new TodoRowDelegate(this)),
       list_(new RowList(this)),
       empty_(makeNotice(this)),
+      noticeTitle_(empty_->findChild<QLabel*>(QStringLiteral("noticeTitle"))),
+      noticeDescription_(empty_->findChild<QLabel*>(QStringLiteral("noticeDescription"))),
       stack_(new QStackedLayout(this)),
       doneMark_(new QWidget(list_->viewport())) {
     list_->setModel(model_);
@@ -147,6 +148,15 @@ void TodoListView::showSelection() {
     const QModelIndex index = model_->index(row);
     if (!selection->isSelected(index)) selection->select(index, QItemSelectionModel::ClearAndSelect);
 }
+
+void TodoListView::setNotice(const QString& title, const QString& description) {
+    noticeTitle_->setText(title);
+    noticeDescription_->setText(description);
+}
+
+QString TodoListView::noticeTitle() const { return noticeTitle_->text(); }
+
+QString TodoListView::noticeDescription() const { return noticeDescription_->text(); }
 
 void TodoListView::setCompletedInReminders(const std::set<platform::UUID>& ids) {
     model_->setCompletedInReminders(ids);

@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+class QLabel;
 class QListView;
 class QStackedLayout;
 
@@ -22,8 +23,8 @@ namespace quillo {
 class TodoListModel;
 class TodoRowDelegate;
 
-// The grouped, scrolling list of the shown to-dos, or, when there are none, a notice saying that no
-// marker matches the filter. It shows what its owner hands it and keeps no state of its own: the
+// The grouped, scrolling list of the shown to-dos, or, when there are none, a notice: by default
+// that no marker matches the filter. It shows what its owner hands it and keeps no state of its own: the
 // highlight follows the selected id it is given, and a click on an item row only reports the item.
 class TodoListView : public QWidget {
     Q_OBJECT
@@ -36,6 +37,13 @@ public:
                     std::shared_ptr<const void> list = {});
     void setSelectedID(const std::optional<platform::UUID>& id);
     void setCompletedInReminders(const std::set<platform::UUID>& ids);
+    // What the notice says; kNoMatchTitle and kNoMatchDescription until set.
+    void setNotice(const QString& title, const QString& description);
+    QString noticeTitle() const;
+    QString noticeDescription() const;
+
+    static constexpr char kNoMatchTitle[] = "No markers match the current filter";
+    static constexpr char kNoMatchDescription[] = "Adjust the search/type/role/status filters, or scan a library.";
 
     TodoListModel* model() const noexcept { return model_; }
     QListView* listView() const noexcept { return list_; }
@@ -58,6 +66,8 @@ private:
     TodoRowDelegate* delegate_;
     QListView* list_;
     QWidget* empty_;
+    QLabel* noticeTitle_;
+    QLabel* noticeDescription_;
     QStackedLayout* stack_;
     // Lies over the completed-in-Reminders mark of the row under the pointer, so that the mark can
     // carry the kit's tooltip; a click on it picks the row like any click on the row.

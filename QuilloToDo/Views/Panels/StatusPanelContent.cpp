@@ -122,9 +122,21 @@ void StatusPanelContent::showIndex() {
     markers_->setText(QString::number(index_.items().size()));
     lastScan_->setText(lastScanText(index_.lastRefreshDate()));
     scanning_->setCurrentWidget(index_.isRefreshing() ? busy_ : idle_);
-    const std::optional<QString>& error = index_.lastRefreshError();
-    error_->setText(error.value_or(QString()));
-    error_->setVisible(error.has_value());
+    showErrors();
+}
+
+void StatusPanelContent::setUnavailableLibraries(const UnavailableLibraries& libraries) {
+    if (libraries == unavailable_) return;
+    unavailable_ = libraries;
+    showErrors();
+}
+
+void StatusPanelContent::showErrors() {
+    QStringList lines;
+    if (const std::optional<QString>& error = index_.lastRefreshError()) lines.append(*error);
+    if (!unavailable_.isEmpty()) lines.append(unavailableLibraryLines(unavailable_));
+    error_->setText(lines.join(QLatin1Char('\n')));
+    error_->setVisible(!lines.isEmpty());
 }
 
 void StatusPanelContent::showPostlab() {
@@ -136,7 +148,7 @@ void StatusPanelContent::showPostlab() {
 QStringList StatusPanelContent::shownTexts() const {
     QStringList texts{markers_->text(), lastScan_->text(), extensions_->text(),
                       scanning_->currentWidget() == idle_ ? QStringLiteral("Idle") : QString(), postlab_->text()};
-    if (!error_->isHidden()) texts.append(error_->text());
+    if (!error_->isHidden()) texts.append(error_->text().split(QLatin1Char('\n')));
     return texts;
 }
 

@@ -5,11 +5,17 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quillo {
+
+namespace {
+// A window icon and the minimise, maximise and close buttons, with the gaps around them.
+constexpr int kTitleBarButtonsWidth = 4 * 24 + 32;
+}  // namespace
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("About QuilloToDo"));
@@ -37,6 +43,12 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     buttons->button(QDialogButtonBox::Close)->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    // Sized to its content, and its content includes the title the window manager writes over the
+    // frame beside its buttons, in a font of its own: room for it in a bold font and for a title
+    // bar's buttons, so that "About QuilloToDo" shows whole.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    layout->addStrut(QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + kTitleBarButtonsWidth);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -6,6 +6,7 @@
 #include "QuilloToDo/Views/Forms/GroupedForm.h"
 #include "QuilloToDo/Views/SettingsWindow/LegalLinks.h"
 #include "QuilloToDo/Views/SettingsWindow/SettingsTexts.h"
+#include "QuilloToDo/Views/Shared/ScreenFit.h"
 #include "QuilloDesignKit/QuilloAccessibility.h"
 #include "QuilloDesignKit/QuilloAppearancePreset.h"
 #include "QuilloDesignKit/QuilloColor.h"
@@ -36,8 +37,8 @@ using platform::ReminderAuthorizationStatus;
 SettingsView::SettingsView(FeedbackSources sources, WindowSettings& settings, RemindersExportService& remindersExport,
                            QWidget* parent)
     : QWidget(parent), sources_(sources), settings_(settings), remindersExport_(remindersExport) {
-    QuilloAccessibility::install();  // Return presses its focused button
-    setFixedSize(520, 640);
+    QuilloAccessibility::install();              // Return presses its focused button
+    fixSizeWithinScreen(this, QSize(520, 640));  // the form scrolls on a smaller screen
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* form = new GroupedForm(this);

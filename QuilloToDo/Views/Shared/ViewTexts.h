@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuilloToDo/Views/Shared/UnavailableLibrary.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -19,5 +21,12 @@ QString pollingNamesText(qint64 count);
 QString lastScanText(const std::optional<QDateTime>& date);
 // A details value; "–" when absent. An empty text stays empty.
 QString detailValueText(const std::optional<std::string>& value);
+// The list's notice while libraries are unavailable: "1 library is unavailable", "2 libraries are
+// unavailable".
+QString unavailableLibrariesTitle(qsizetype count);
+// One line per library, "Name: reason" (as the Status panel shows them too).
+QString unavailableLibraryLines(const UnavailableLibraries& libraries);
+// The lines, then what brings the libraries back.
+QString unavailableLibrariesDescription(const UnavailableLibraries& libraries);
 
 }  // namespace quillo

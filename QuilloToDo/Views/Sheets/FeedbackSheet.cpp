@@ -9,6 +9,7 @@
 #include "QuilloToDo/Views/Sheets/SheetFooter.h"
 #include "QuilloToDo/Views/Sheets/SheetHeader.h"
 #include "QuilloToDo/Views/Sheets/SheetStatusLine.h"
+#include "QuilloToDo/Views/Shared/ScreenFit.h"
 #include "QuilloDesignKit/QuilloColor.h"
 #include "QuilloDesignKit/QuilloDivider.h"
 
@@ -69,7 +70,7 @@ FeedbackSheet::FeedbackSheet(FeedbackSources sources, QString herkunft, QWidget*
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("Send Feedback"));
-    setFixedSize(540, 540);
+    fixSizeWithinScreen(this, QSize(540, 540));  // the form scrolls on a smaller screen
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -97,6 +97,7 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
 
     connect(&parts_.libraries, &LibraryController::watchedLibrariesChanged, this,
             &MainWindow::showLibrariesOrInvitation);
+    connect(&parts_.libraries, &LibraryController::watchedLibrariesChanged, this, &MainWindow::followLibraryErrors);
     connect(&parts_.settings, &WindowSettings::changed, this, &MainWindow::applyAppearance);
     connect(contentPane_, &ContentPane::refreshRequested, this, [this] { refresh_->refreshAndMarkLoaded(); });
     connect(refresh_, &RefreshRoutine::isSearchingChanged, contentPane_, &ContentPane::setLibrarySearchRunning);
@@ -116,11 +117,30 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     });
 
     showLibrariesOrInvitation();
+    followLibraryErrors();
     openAtKeptFrame();
     connect(shell_, &QuilloSplitShell::sidebarWidthChanged, &parts_.settings, &WindowSettings::setSidebarWidth);
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::followLibraryErrors() {
+    for (const auto& connection : errorConnections_) disconnect(connection);
+    errorConnections_.clear();
+    for (auto* library : parts_.libraries.watchedLibraries()) {
+        errorConnections_.append(
+            connect(library, &WatchedLibrary::errorMessageChanged, this, &MainWindow::showUnavailableLibraries));
+    }
+    showUnavailableLibraries();
+}
+
+void MainWindow::showUnavailableLibraries() {
+    UnavailableLibraries unavailable;
+    for (const auto* library : parts_.libraries.watchedLibraries()) {
+        if (const auto& error = library->errorMessage()) unavailable.append({library->name(), *error});
+    }
+    contentPane_->setUnavailableLibraries(unavailable);
+}
 
 QWidget* MainWindow::makeSidebar() {
     sidebar_ =

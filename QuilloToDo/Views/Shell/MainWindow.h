@@ -103,6 +103,9 @@ protected:
 private:
     QWidget* makeSidebar();
     void showLibrariesOrInvitation();
+    // Each watched library's error, followed as libraries come and go, to the content pane.
+    void followLibraryErrors();
+    void showUnavailableLibraries();
     void applyAppearance();
     void placeWindowControls();
     void showCommands(QWidget* button);
@@ -121,6 +124,7 @@ private:
     QuilloSymbolButton* collapseButton_;
     QuilloSymbolButton* firstRunMenuButton_;
     QMenu* commandsMenu_;
+    QList<QMetaObject::Connection> errorConnections_;
     bool isSidebarCollapsed_ = false;
     bool showFeedback_ = false;
     bool showRemindersExport_ = false;

@@ -9,6 +9,7 @@
 #include "QuilloToDo/Views/Shared/BusyIndicator.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -22,6 +23,9 @@ constexpr double kSpacing = 8;
 constexpr double kTileSide = 24;
 constexpr double kStatusSide = 11;         // the caption-2 text style
 constexpr double kSpinnerSide = 16 * 0.4;  // a small indicator scaled to 0.4
+constexpr int kMessageFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+
+QFont messageFont() { return quilloFont(11, QuilloFontWeight::regular); }
 }  // namespace
 
 LibraryCardRow::LibraryCardRow(WatchedLibrary& library, QWidget* parent)
@@ -49,12 +53,34 @@ LibraryCardRow::LibraryCardRow(WatchedLibrary& library, QWidget* parent)
 
 bool LibraryCardRow::showsProgress() const { return busy_->isVisibleTo(this); }
 
-QSize LibraryCardRow::sizeHint() const {
-    const int height = int(kVerticalPadding * 2 + kTileSide);
-    return {int(QFontMetricsF(font()).horizontalAdvance(library_ ? library_->name() : QString()) + 100), height};
+QString LibraryCardRow::shownMessage() const {
+    return library_ && !library_->isLoaded() ? library_->errorMessage().value_or(QString()) : QString();
 }
 
-QSize LibraryCardRow::minimumSizeHint() const { return {int(kTileSide + kHorizontalPadding * 2), sizeHint().height()}; }
+QSize LibraryCardRow::sizeHint() const {
+    const int width = int(QFontMetricsF(font()).horizontalAdvance(library_ ? library_->name() : QString()) + 100);
+    return {width, heightForWidth(width)};
+}
+
+QSize LibraryCardRow::minimumSizeHint() const {
+    const int width = int(kTileSide + kHorizontalPadding * 2);
+    return {width, heightForWidth(this->width() > 0 ? this->width() : sizeHint().width())};
+}
+
+// The name's line, and under it as many lines as the error takes.
+int LibraryCardRow::heightForWidth(int width) const {
+    const QString message = shownMessage();
+    if (message.isEmpty()) return int(kVerticalPadding * 2 + kTileSide);
+    const QRectF lines = QFontMetricsF(messageFont()).boundingRect(messageRect(width), kMessageFlags, message);
+    return int(std::ceil(lines.bottom() + kVerticalPadding));
+}
+
+QRectF LibraryCardRow::messageRect(int width) const {
+    const double left = kHorizontalPadding + kTileSide + kSpacing;
+    const double right = width - kHorizontalPadding - removeButton_->sizeHint().width() - kSpacing;
+    const double top = kVerticalPadding + QFontMetricsF(font()).height();
+    return {left, top, std::max(1.0, right - left), 1000};
+}
 
 void LibraryCardRow::enterEvent(QEnterEvent*) { setHovering(true); }
 void LibraryCardRow::leaveEvent(QEvent*) { setHovering(false); }
@@ -79,7 +105,9 @@ bool LibraryCardRow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void LibraryCardRow::resizeEvent(QResizeEvent*) {
+void LibraryCardRow::resizeEvent(QResizeEvent* event) {
+    // The error's lines, and with them the height, follow the width.
+    if (event->oldSize().width() != width() && !shownMessage().isEmpty()) updateGeometry();
     const QSize button = removeButton_->sizeHint();
     removeButton_->setGeometry(int(width() - kHorizontalPadding - button.width()), (height() - button.height()) / 2,
                                button.width(), button.height());
@@ -100,6 +128,7 @@ void LibraryCardRow::followLoadState() {
         setAccessibleDescription(library_->isLoaded() ? QStringLiteral("Loaded")
                                                       : library_->errorMessage().value_or(QStringLiteral("Loading")));
     }
+    updateGeometry();  // the error's lines come and go
     update();
 }
 
@@ -128,7 +157,17 @@ void LibraryCardRow::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.setPen(Qt::white);
     const QString name = QFontMetricsF(font()).elidedText(library_->name(), Qt::ElideMiddle, nameWidth);
-    painter.drawText(QRectF(nameLeft, 0, nameWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, name);
+    const QString message = shownMessage();
+    // With an error the name stands on the first line and the error under it.
+    const QRectF nameRect = message.isEmpty()
+                                ? QRectF(nameLeft, 0, nameWidth, height())
+                                : QRectF(nameLeft, kVerticalPadding, nameWidth, QFontMetricsF(font()).height());
+    painter.drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft, name);
+    if (!message.isEmpty()) {
+        painter.setFont(messageFont());
+        painter.setPen(Color::red());
+        painter.drawText(messageRect(width()), kMessageFlags, message);
+    }
 
     if (library_->isLoaded()) {
         QuilloSymbol::paint(painter, status, QStringLiteral("checkmark.circle.fill"), Color::green());

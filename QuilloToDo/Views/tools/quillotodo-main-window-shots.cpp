@@ -5,7 +5,7 @@
 // and the counts it leaves), main-window-timelines-off.png (the first event's timelines switched off),
 // main-window-minimum.png and main-window-minimum-details.png (the smallest window, without a panel
 // and with Details open), main-window-sidebar-collapsed.png and main-window-library-missing.png (the
-// bundle moved away and refreshed: its row warns). Works in a temporary settings file; touches nothing
+// bundle moved away and refreshed: its card, the list and the Status panel say so). Works in a temporary settings file; touches nothing
 // of the user's.
 #include "QuilloToDo/Controllers/IndexController.h"
 #include "QuilloToDo/Controllers/LibraryController.h"
@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     window.refreshRoutine().refreshAndMarkLoaded();
+    window.contentPane()->apply(quillo::RightPanelAction::open, quillo::RightPanel::status);
     shots.shoot(window, "main-window-library-missing", [&] {
         return !index.isRefreshing() && libraries.watchedLibraries().front()->errorMessage().has_value();
     });

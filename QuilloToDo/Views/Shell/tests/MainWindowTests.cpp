@@ -3,6 +3,7 @@
 #include "QuilloDesignKit/QuilloAnimation.h"
 #include "QuilloDesignKit/QuilloButton.h"
 #include "QuilloDesignKit/QuilloCountBadge.h"
+#include "QuilloDesignKit/QuilloFloatingPanel.h"
 #include "QuilloDesignKit/QuilloSplitShell.h"
 #include "QuilloDesignKit/QuilloSymbolButton.h"
 #include "QuilloDesignKit/QuilloTooltip.h"
@@ -16,7 +17,10 @@
 #include "QuilloToDo/Views/Content/SearchBar.h"
 #include "QuilloToDo/Views/List/TodoListModel.h"
 #include "QuilloToDo/Views/List/TodoListView.h"
+#include "QuilloToDo/Views/Panels/StatusPanelContent.h"
 #include "QuilloToDo/Views/Shared/ViewTexts.h"
+#include "QuilloToDo/Views/Shell/RefreshRoutine.h"
+#include "QuilloToDo/Views/Sidebar/LibraryCardRow.h"
 #include "QuilloToDo/Views/Sidebar/EventCard.h"
 #include "QuilloToDo/Views/Sidebar/TimelineToggleRow.h"
 #include "QuilloToDo/Views/Shell/EmptyStateView.h"
@@ -28,6 +32,8 @@
 #include "testing/PathPrefix.h"
 
 #include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <filesystem>
@@ -207,4 +213,73 @@ TEST_F(MainWindowTest, TypingASearchShowsAndCountsWhatTheFilterMatchesAndClearin
         shows(typed);
     }
     EXPECT_EQ(window_->contentPane()->list()->model()->items().size(), 16u);
+}
+
+// A library renamed away and one deleted, then "Refresh now": each card says why in words, the list
+// says the libraries are unavailable (not that the filter matches nothing) and the Status panel names
+// them. Renamed back and refreshed, the library is read again; the deleted one is still named, below
+// the filter's notice once the other's items are there to be filtered.
+TEST_F(MainWindowTest, LibrariesThatAreGoneAreSaidSoOnTheirCardsInTheListAndInTheStatusPanel) {
+    const std::filesystem::path renamed = bundle("a", "QuilloGoneRenamedUnderALongerNameThanTheSidebarHolds", 2);
+    const std::filesystem::path deleted = bundle("b", "QuilloGoneDeleted", 1);
+    libraries_.addLibrary(urlOf(renamed));
+    libraries_.addLibrary(urlOf(deleted));
+    window_->show();
+    ContentPane& pane = *window_->contentPane();
+    pane.apply(RightPanelAction::open, RightPanel::status);
+    const auto* status = pane.columnPanel(RightPanel::status)->findChild<StatusPanelContent*>();
+    ASSERT_NE(status, nullptr);
+    const QList<LibraryCardRow*>& cards = window_->sidebar()->libraryCards();
+    QSignalSpy published(&window_->refreshRoutine(), &RefreshRoutine::published);
+    // "Refresh now", once it can be clicked, until the refresh it starts has marked the libraries.
+    const auto refreshed = [&](const char* when) {
+        EXPECT_TRUE(waitUntil([&] { return pane.refreshButton()->isEnabled(); })) << when;
+        published.clear();
+        pane.refreshButton()->click();
+        EXPECT_TRUE(waitUntil([&] { return !published.isEmpty(); })) << when;
+    };
+    ASSERT_TRUE(waitUntil([&] { return index_.items().size() == 3 && libraries_.watchedLibraries()[1]->isLoaded(); }));
+    const int loadedHeight = cards[0]->height();
+    EXPECT_EQ(cards[0]->shownMessage(), QString());
+    EXPECT_EQ(pane.list()->noticeTitle(), QString::fromUtf8(TodoListView::kNoMatchTitle));
+
+    const std::filesystem::path away = renamed.parent_path() / "Renamed.fcpbundle";
+    std::filesystem::rename(renamed, away);
+    std::filesystem::remove_all(deleted);
+    refreshed("gone");
+    const QString missing = QString::fromUtf8(RefreshRoutine::kMissingMessage);
+    ASSERT_EQ(cards.size(), 2);
+    for (const LibraryCardRow* card : cards) {
+        EXPECT_EQ(card->shownMessage(), missing);
+        // The error has lines of its own under the name, as many as the card's width takes.
+        EXPECT_GT(card->height(), loadedHeight);
+        EXPECT_EQ(card->height(), card->heightForWidth(card->width()));
+    }
+    EXPECT_TRUE(index_.items().empty());
+    EXPECT_TRUE(pane.list()->emptyView()->isVisible());
+    EXPECT_EQ(pane.list()->noticeTitle(), QStringLiteral("2 libraries are unavailable"));
+    EXPECT_EQ(pane.list()->noticeDescription(),
+              "QuilloGoneRenamedUnderALongerNameThanTheSidebarHolds: " + missing + "\nQuilloGoneDeleted: " + missing +
+                  QStringLiteral("\nOnce they are back, \u201cRefresh now\u201d reads them again."));
+    EXPECT_EQ(status->shownTexts().mid(5),
+              (QStringList{"QuilloGoneRenamedUnderALongerNameThanTheSidebarHolds: " + missing,
+                           "QuilloGoneDeleted: " + missing}));
+
+    std::filesystem::rename(away, renamed);
+    refreshed("renamed back");
+    EXPECT_TRUE(libraries_.watchedLibraries()[0]->isLoaded());
+    EXPECT_EQ(cards[0]->shownMessage(), QString());
+    EXPECT_EQ(cards[1]->shownMessage(), missing);
+    EXPECT_EQ(index_.items().size(), 2u);
+    EXPECT_TRUE(pane.list()->listView()->isVisible());
+    EXPECT_EQ(status->shownTexts().mid(5), QStringList{"QuilloGoneDeleted: " + missing});
+    QTest::keyClicks(pane.searchBar()->field(), QStringLiteral("nothing like it"));
+    EXPECT_TRUE(pane.list()->emptyView()->isVisible());
+    EXPECT_EQ(pane.list()->noticeTitle(), QString::fromUtf8(TodoListView::kNoMatchTitle));
+    EXPECT_EQ(pane.list()->noticeDescription(),
+              QString::fromUtf8(TodoListView::kNoMatchDescription) + "\nQuilloGoneDeleted: " + missing);
+
+    libraries_.removeLibrary(1);
+    EXPECT_EQ(pane.list()->noticeDescription(), QString::fromUtf8(TodoListView::kNoMatchDescription));
+    EXPECT_EQ(status->shownTexts().size(), 5);
 }
