@@ -20,6 +20,9 @@ struct Resolved {
 
 // Nothing for a relative path or one that does not exist.
 std::optional<QByteArray> create(const std::filesystem::path& absolutePath);
+// The path a well-formed blob names, read from the blob alone: nothing on disk is touched, so it
+// answers also while the disk or share the path is on does not. Nothing for a malformed blob.
+std::optional<std::filesystem::path> pathOf(const QByteArray& data);
 // Nothing for a malformed blob or a path that no longer exists.
 std::optional<Resolved> resolve(const QByteArray& data);
 // Whether the application may read the bundle: it must be a readable, listable directory.
