@@ -55,7 +55,6 @@ void LibraryController::addLibrary(const QUrl& url) {
 }
 
 QFuture<void> LibraryController::bookmarksStored() {
-    savingBookmarks_.removeIf([](const QFuture<void>& saving) { return saving.isFinished(); });
     if (savingBookmarks_.isEmpty()) return QtFuture::makeReadyFuture();
     return QtFuture::whenAll(savingBookmarks_.begin(), savingBookmarks_.end()).then([](const QList<QFuture<void>>&) {});
 }
@@ -163,6 +162,7 @@ void LibraryController::saveBookmark(WatchedLibrary* library, const QUrl& url, b
         // A read given up on may still write its result: it is not looked at then.
         return answered ? *data : std::nullopt;
     });
+    savingBookmarks_.removeIf([](const QFuture<void>& saving) { return saving.isFinished(); });
     savingBookmarks_.append(
         made.then(this, [this, library = QPointer(library), url](const std::optional<QByteArray>& data) {
             // A library removed meanwhile must not come back at the next launch.
