@@ -73,15 +73,6 @@ std::optional<std::filesystem::path> pathOf(const QByteArray& data) {
     return path.toStdString();
 }
 
-std::optional<Resolved> resolve(const QByteArray& data) {
-    auto path = pathOf(data);
-    if (!path) return std::nullopt;
-    const auto now = identity(path->c_str());
-    if (!now) return std::nullopt;
-    const FileIdentity then{read<std::uint64_t>(data, 6), read<std::uint64_t>(data, 14)};
-    return Resolved{std::move(*path), now->device != then.device || now->inode != then.inode};
-}
-
 bool startAccessing(const std::filesystem::path& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
