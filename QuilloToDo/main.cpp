@@ -65,10 +65,10 @@ void screenshotAfterFirstRefresh(quillo::MainWindow& window, const QString& path
 }  // namespace
 
 int main(int argc, char** argv) {
-    quillo::ProcessEnd processEnd;
     platform::WindowedCommandLine arguments = commandLine();
     if (const auto status = arguments.read(argc, argv)) return *status;
     QApplication application(argc, argv);
+    quillo::ProcessEnd processEnd;  // goes just before the application: see there
     QApplication::setDesktopFileName(QStringLiteral("quillotodo"));
     quillo::applyDarkColorScheme(application);
 

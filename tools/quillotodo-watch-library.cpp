@@ -11,6 +11,8 @@
 #include "tools/ToolCommandLine.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QFuture>
 #include <QFile>
 #include <QUrl>
 
@@ -45,6 +47,9 @@ int main(int argc, char** argv) {
         quillo::UserDefaults settings(QFile::decodeName(QByteArray::fromStdString(arguments.operands[0])));
         quillo::LibraryController libraries(settings);
         libraries.addLibrary(url);
+        // The bookmark is made off the main thread and stored on it.
+        const QFuture<void> stored = libraries.bookmarksStored();
+        while (!stored.isFinished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         settings.sync();
         const auto& watched = libraries.watchedLibraries();
         const auto bookmarks =

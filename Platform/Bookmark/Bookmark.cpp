@@ -58,7 +58,7 @@ std::optional<QByteArray> create(const std::filesystem::path& absolutePath) {
     return data;
 }
 
-std::optional<Resolved> resolve(const QByteArray& data) {
+std::optional<std::filesystem::path> pathOf(const QByteArray& data) {
     // The header is complete and is ours, in the one version there is.
     if (data.size() < kHeaderSize) return std::nullopt;
     if (std::memcmp(data.constData(), kMagic.data(), kMagic.size()) != 0) return std::nullopt;
@@ -70,11 +70,7 @@ std::optional<Resolved> resolve(const QByteArray& data) {
     const QByteArray path = data.mid(kHeaderSize);
     // An absolute path without NUL bytes, which the system could not take.
     if (!path.startsWith('/') || path.contains('\0')) return std::nullopt;
-
-    const auto now = identity(path.constData());
-    if (!now) return std::nullopt;
-    const FileIdentity then{read<std::uint64_t>(data, 6), read<std::uint64_t>(data, 14)};
-    return Resolved{path.toStdString(), now->device != then.device || now->inode != then.inode};
+    return path.toStdString();
 }
 
 bool startAccessing(const std::filesystem::path& path) {

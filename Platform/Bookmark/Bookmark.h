@@ -12,16 +12,11 @@
 // (the file system's own, which need not be UTF-8). Nothing may follow the path.
 namespace platform::Bookmark {
 
-struct Resolved {
-    std::filesystem::path path;
-    // The path now names another file (another device or inode) than when the bookmark was made.
-    bool isStale = false;
-};
-
 // Nothing for a relative path or one that does not exist.
 std::optional<QByteArray> create(const std::filesystem::path& absolutePath);
-// Nothing for a malformed blob or a path that no longer exists.
-std::optional<Resolved> resolve(const QByteArray& data);
+// The path a well-formed blob names, read from the blob alone: nothing on disk is touched, so it
+// answers also while the disk or share the path is on does not. Nothing for a malformed blob.
+std::optional<std::filesystem::path> pathOf(const QByteArray& data);
 // Whether the application may read the bundle: it must be a readable, listable directory.
 bool startAccessing(const std::filesystem::path& path);
 

@@ -2,11 +2,15 @@
 
 namespace quillo {
 
-// Ends the program without waiting for reads of libraries that stopped answering. Their threads
-// may stay blocked in the kernel for good, or wake while the process tears down its globals (the
-// crypto and Qt libraries' among them) under them. Declared first in main, so that it goes last:
-// after the main thread's own teardown (the settings written, the windows and controllers gone),
-// the process ends at once, with the status main returns, while any such read is left.
+// Ends the program without waiting for reads of libraries that stopped answering, nor for anything
+// else left on Qt's global thread pool (an lsof run or a look at a folder on such a share): the
+// application object's end would wait for that pool, and a thread blocked in the kernel on a share
+// that hangs can neither be joined nor interrupted. Such threads may also wake while the process
+// tears down its globals (the crypto and Qt libraries' among them) under them. Declared right after
+// the application object in main, so that it goes just before it: after the rest of the main
+// thread's teardown (the settings written, the windows and controllers gone, the lock of the
+// settings folder let go, so that a launch made meanwhile takes over), the process ends at once with
+// the status main returns while any such work is left; else the application object ends as usual.
 class ProcessEnd {
 public:
     ProcessEnd() = default;

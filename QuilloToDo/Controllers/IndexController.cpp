@@ -1,9 +1,10 @@
 #include "QuilloToDo/Controllers/IndexController.h"
 
+#include "Platform/Bookmark/Bookmark.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <filesystem>
 #include <utility>
 
 namespace quillo {
@@ -31,8 +32,8 @@ StructureRead readStructure(LibraryReadWatch& watch, const std::vector<ScannedLi
         auto missing = std::make_shared<bool>(false);
         // Looked for under the watch too: on a share that hangs, even that waits.
         const bool answered = watch.read(source.url, [source, previous, found, missing](ReadProgress& progress) {
-            std::error_code error;
-            *missing = !std::filesystem::is_directory(source.url, error);
+            // One that cannot be read is as good as gone: nothing of it can be shown.
+            *missing = !platform::Bookmark::startAccessing(source.url);
             *found = LibraryStructureScanner::libraryStructure(source, *previous, &progress);
         });
         if (answered) {

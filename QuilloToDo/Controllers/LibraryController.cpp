@@ -4,10 +4,14 @@
 #include "Platform/Bookmark/Bookmark.h"
 #include "Platform/QtBridge/QtText.h"
 
+#include <QPointer>
 #include <QSettings>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <utility>
 
 namespace quillo {
 
@@ -32,11 +36,26 @@ LibraryController::LibraryController(QSettings& settings, platform::FinalCutProA
       settings_(settings),
       bookmarks_(settings, QLatin1String(kBookmarksKey)),
       automation_(std::move(automation)) {
+    // A bookmark waits on its share alone: one that hangs holds up none of the others.
+    bookmarkPool_.setMaxThreadCount(4);
     restoreBookmarkedLibraries();
 }
 
+LibraryController::~LibraryController() {
+    watch_->abandon();
+    bookmarkPool_.waitForDone();
+}
+
 void LibraryController::addLibrary(const QUrl& url) {
-    if (watch(url)) settings_.setValue(QLatin1String(kLastAddedKey), storedKey(url));
+    if (WatchedLibrary* library = watch(url)) {
+        settings_.setValue(QLatin1String(kLastAddedKey), storedKey(url));
+        saveBookmark(library, url, false);
+    }
+}
+
+QFuture<void> LibraryController::bookmarksStored() {
+    if (savingBookmarks_.isEmpty()) return QtFuture::makeReadyFuture();
+    return QtFuture::whenAll(savingBookmarks_.begin(), savingBookmarks_.end()).then([](const QList<QFuture<void>>&) {});
 }
 
 QUrl LibraryController::lastAddedLibrary() const {
@@ -50,15 +69,14 @@ QUrl LibraryController::lastAddedLibrary() const {
     return path.isEmpty() ? QUrl() : platform::toFileURL(path.toStdString());
 }
 
-bool LibraryController::watch(const QUrl& url) {
-    if (!url.isLocalFile() || !platform::LibraryBundlePath::isBundle(url.toLocalFile())) return false;
-    if (libraryWithURL(url)) return false;
+WatchedLibrary* LibraryController::watch(const QUrl& url) {
+    if (!url.isLocalFile() || !platform::LibraryBundlePath::isBundle(url.toLocalFile())) return nullptr;
+    if (libraryWithURL(url)) return nullptr;
     auto* library = new WatchedLibrary(url, this);
     libraries_.append(library);
     librariesByURL_.insert(url, library);
     emit watchedLibrariesChanged();
-    if (saveBookmark(url)) storedKeys_[library].insert(storedKey(url));
-    return true;
+    return library;
 }
 
 void LibraryController::removeLibrary(qsizetype index) {
@@ -126,26 +144,44 @@ QFuture<QList<QUrl>> LibraryController::detectOpenFCPLibraries() {
 
 void LibraryController::restoreBookmarkedLibraries() {
     bookmarks_.moveEarlierMap();
+    QList<std::pair<WatchedLibrary*, QUrl>> restored;
     for (const auto& [path, bookmark] : bookmarks_.read()) {
-        const auto resolved = platform::Bookmark::resolve(bookmark);
-        if (!resolved || !platform::Bookmark::startAccessing(resolved->path)) continue;
-        const QUrl url = platform::toFileURL(resolved->path);
-        watch(url);
-        WatchedLibrary* library = libraryWithURL(url);
-        if (!library || path == storedKey(url)) continue;
-        // The bundle is stored under its new path now; the old entry would bring it back after a
-        // removal.
-        if (storedKeys_.value(library).contains(storedKey(url))) bookmarks_.remove(path);
+        const auto named = platform::Bookmark::pathOf(bookmark);
+        if (!named) continue;
+        const QUrl url = platform::toFileURL(*named);
+        if (WatchedLibrary* library = watch(url)) restored.append({library, url});
+        // Every entry that brings the library back goes when it is removed.
+        if (WatchedLibrary* library = libraryWithURL(url)) storedKeys_[library].insert(path);
     }
+    for (const auto& [library, url] : restored) saveBookmark(library, url, true);
 }
 
 WatchedLibrary* LibraryController::libraryWithURL(const QUrl& url) const { return librariesByURL_.value(url); }
 
-bool LibraryController::saveBookmark(const QUrl& url) {
-    const auto data = platform::Bookmark::create(platform::toPath(url));
-    if (!data) return false;
-    bookmarks_.store(storedKey(url), *data);
-    return true;
+void LibraryController::saveBookmark(WatchedLibrary* library, const QUrl& url, bool restoring) {
+    const std::filesystem::path path = platform::toPath(url);
+    QFuture<std::optional<QByteArray>> made = QtConcurrent::run(&bookmarkPool_, [watch = watch_, path, restoring] {
+        auto data = std::make_shared<std::optional<QByteArray>>();
+        const bool answered = watch->read(path, [path, restoring, data](ReadProgress&) {
+            if (!restoring || platform::Bookmark::startAccessing(path)) *data = platform::Bookmark::create(path);
+        });
+        // A read given up on may still write its result: it is not looked at then.
+        return answered ? *data : std::nullopt;
+    });
+    savingBookmarks_.removeIf([](const QFuture<void>& saving) { return saving.isFinished(); });
+    savingBookmarks_.append(
+        made.then(this, [this, library = QPointer(library), url](const std::optional<QByteArray>& data) {
+            // A library removed meanwhile must not come back at the next launch.
+            if (!data || !library || !libraries_.contains(library.data())) return;
+            const QByteArray key = storedKey(url);
+            bookmarks_.store(key, *data);
+            // Stored under its path now: an entry under another path would bring it back after a removal.
+            QSet<QByteArray>& keys = storedKeys_[library.data()];
+            for (const auto& other : std::as_const(keys)) {
+                if (other != key) bookmarks_.remove(other);
+            }
+            keys = {key};
+        }));
 }
 
 void LibraryController::setLastLibraryDetectionError(const std::optional<QString>& error) {

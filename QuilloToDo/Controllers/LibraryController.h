@@ -2,6 +2,7 @@
 
 #include "QuilloToDo/Controllers/StoredBookmarks.h"
 #include "QuilloToDo/Controllers/WatchedLibrary.h"
+#include "QuilloToDoKit/QuilloToDoScan/LibraryReadWatch.h"
 #include "QuilloToDoKit/QuilloToDoScan/ScannedLibrarySource.h"
 #include "Platform/Automation/FinalCutProAutomation.h"
 
@@ -12,8 +13,10 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,7 +26,9 @@ namespace quillo {
 
 // The library bundles the user watches, kept across launches as bookmarks in the user defaults, one
 // for each bundle's path under `kBookmarksKey` (StoredBookmarks). Restores them when constructed.
-// Never reads a library itself. Main thread only.
+// Never reads a library itself, and never touches a library's path on the main thread: a share that
+// stopped answering would hold up the window. Bookmarks are made off it, each under a
+// LibraryReadWatch, and stored once made. Main thread only.
 //
 // URLs are compared whole: "/a/Cut.fcpbundle" and "/a/Cut.fcpbundle/" are two libraries. A path
 // need not be UTF-8: URLs carry its bytes (platform::toFileURL()).
@@ -39,11 +44,16 @@ public:
     // the bookmarks' paths (a path need not be UTF-8).
     static constexpr const char* kLastAddedKey = "QuilloToDo.LastAddedLibrary";
 
-    // Restores the stored libraries in the order of their paths. An entry that cannot be read, whose
-    // bookmark no longer resolves, or whose bundle cannot be read, is skipped and kept.
+    // Restores the stored libraries in the order of their paths, each at the path its bookmark names,
+    // at once: whether the bundle is there is for the refresh to tell (a bundle missing, unreadable
+    // or on a share that does not answer stays listed, and its entry stored as it is). An entry that
+    // cannot be read is skipped and kept. The bookmark of each bundle that is there and readable is
+    // made afresh and stored under its path (an entry under another path it came from goes).
     explicit LibraryController(QSettings& settings,
                                platform::FinalCutProAutomation automation = platform::FinalCutProAutomation(),
                                QObject* parent = nullptr);
+    // Gives up on the bookmarks being made instead of waiting for a share that stopped answering.
+    ~LibraryController() override;
 
     // In the order they were added; children of the controller.
     const QList<WatchedLibrary*>& watchedLibraries() const noexcept { return libraries_; }
@@ -51,11 +61,14 @@ public:
     const std::optional<QString>& lastLibraryDetectionError() const noexcept { return lastLibraryDetectionError_; }
 
     // Watches a bundle ("fcpbundle", letter case counting) that is not watched under this URL yet,
-    // stores its bookmark and remembers it as the library added last. Anything else is ignored
-    // without a message.
+    // stores its bookmark once made (none when the bundle does not exist, or its share does not
+    // answer) and remembers it as the library added last. Anything else is ignored without a message.
     void addLibrary(const QUrl& url);
     // The file URL of the library added last, in this launch or an earlier one; empty before any.
     QUrl lastAddedLibrary() const;
+    // Finishes once every bookmark asked for so far (restored or added) is stored, or could not be
+    // made; never fails. For whoever must know the settings hold them: a tool that adds and exits.
+    QFuture<void> bookmarksStored();
     // Removes the library at that position and every stored bookmark tied to it: the one under its
     // current path and the ones it was added or restored under, so it does not return at the next
     // launch. A position past the end does nothing.
@@ -81,10 +94,12 @@ signals:
 
 private:
     void restoreBookmarkedLibraries();
-    // addLibrary() without remembering the library as added last; true when it is watched now.
-    bool watch(const QUrl& url);
+    // addLibrary() without remembering the library as added last; the library, when it is new.
+    WatchedLibrary* watch(const QUrl& url);
     WatchedLibrary* libraryWithURL(const QUrl& url) const;
-    bool saveBookmark(const QUrl& url);
+    // Makes the bookmark of `library` at `url` off the main thread and stores it under that path once
+    // made, unless the library is gone by then. A restored one must be a readable bundle too.
+    void saveBookmark(WatchedLibrary* library, const QUrl& url, bool restoring);
     void setLastLibraryDetectionError(const std::optional<QString>& error);
 
     QSettings& settings_;
@@ -97,6 +112,11 @@ private:
     QHash<const WatchedLibrary*, QSet<QByteArray>> storedKeys_;
     std::optional<QString> lastLibraryDetectionError_;
     quint64 newestDetection_ = 0;
+    QList<QFuture<void>> savingBookmarks_;
+    // Shared with the reads, which may outlive the controller on a share that stopped answering.
+    std::shared_ptr<LibraryReadWatch> watch_ = std::make_shared<LibraryReadWatch>();
+    // Declared last: destroyed first, once the watch has let its waits go.
+    QThreadPool bookmarkPool_;
 };
 
 }  // namespace quillo

@@ -6,7 +6,9 @@
 #include "testing/LibraryBuilder.h"
 #include "testing/TemporaryDirectory.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFuture>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -149,7 +151,10 @@ protected:
         quillo::testing::LibraryBuilder library(root, "Cut");
         library.event("Day 1");
         QSettings settings(qPath(root / "config/QuilloToDo/QuilloToDo.conf"), QSettings::IniFormat);
-        LibraryController(settings).addLibrary(QUrl::fromLocalFile(qPath(library.finish())));
+        LibraryController libraries(settings);
+        libraries.addLibrary(QUrl::fromLocalFile(qPath(library.finish())));
+        const QFuture<void> stored = libraries.bookmarksStored();
+        while (!stored.isFinished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     ~LaunchTest() override {
         for (const auto& copy : copies) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AwaitFuture.h"
 #include "QuilloToDo/Controllers/LibraryController.h"
 #include "QuilloToDo/Controllers/StoredBookmarks.h"
 #include "QuilloToDo/Controllers/UserDefaults.h"
@@ -39,6 +40,7 @@ protected:
         auto settings = openSettings();
         LibraryController controller(*settings);
         for (const auto& path : bundles) controller.addLibrary(urlOf(path));
+        EXPECT_TRUE(awaitFuture(controller.bookmarksStored()));
         if (more) more(controller);
     }
     // The paths of the stored bookmarks that can be read.

@@ -36,6 +36,7 @@ TEST_F(LibraryControllerTest, WatchesEachBundleURLOnceAndKeepsItsBookmark) {
     controller.addLibrary(urlOf(spot));
     controller.addLibrary(urlOf(spot));
     controller.addLibrary(urlOf(feature));
+    ASSERT_TRUE(test::awaitFuture(controller.bookmarksStored()));
     EXPECT_EQ(listChanged.count(), 2);
     ASSERT_EQ(controller.watchedLibraries().size(), 2);
     EXPECT_EQ(controller.watchedLibraries()[1]->name(), "Feature Ü");
@@ -50,6 +51,7 @@ TEST_F(LibraryControllerTest, WatchesEachBundleURLOnceAndKeepsItsBookmark) {
 
     // Another text of the same bundle is another URL: watched twice, stored once.
     controller.addLibrary(QUrl::fromLocalFile(qPath(spot) + "/"));
+    ASSERT_TRUE(test::awaitFuture(controller.bookmarksStored()));
     EXPECT_EQ(controller.watchedLibraries().size(), 3);
     EXPECT_EQ(storedPaths().size(), 2);
 }
@@ -63,16 +65,43 @@ TEST_F(LibraryControllerTest, RestartRestoresWhatIsStoredAndForgetsWhatWasRemove
         controller.removeLibrary(1);
         EXPECT_EQ(controller.watchedLibraries().size(), 2);
     });
-    fs::remove_all(gone);
-    // A bookmark that no longer resolves is skipped and kept.
-    EXPECT_EQ(restoredURLs(), (QList<QUrl>{urlOf(spot)}));
+    EXPECT_EQ(restoredURLs(), (QList<QUrl>{urlOf(spot), urlOf(gone)}));
     EXPECT_EQ(storedPaths(), (QStringList{qPath(spot), qPath(gone)}));
 
     auto settings = openSettings();
     LibraryController restarted(*settings);
-    ASSERT_EQ(restarted.watchedLibraries().size(), 1);
+    ASSERT_TRUE(test::awaitFuture(restarted.bookmarksStored()));
+    ASSERT_EQ(restarted.watchedLibraries().size(), 2);
+    restarted.removeLibrary(0);
     restarted.removeLibrary(0);
     EXPECT_TRUE(restoredURLs().isEmpty());
+    EXPECT_TRUE(storedPaths().isEmpty());
+}
+
+// A bundle that is gone at launch (its disk not mounted, renamed meanwhile) stays listed for the
+// refresh to call missing, at the path it was stored under; nothing stored changes, and removing it
+// forgets it.
+TEST_F(LibraryControllerTest, ABundleGoneAtLaunchIsListedAndStaysStoredAsItWas) {
+    const fs::path spot = bundle("a", "Spot");
+    const fs::path gone = bundle("b", "Gone");
+    launchAdding({gone, spot});
+    fs::rename(gone, dir_.path() / "b/Elsewhere.fcpbundle");
+    const QByteArray stored = settingsFile();
+
+    auto settings = openSettings();
+    LibraryController restarted(*settings);
+    ASSERT_TRUE(test::awaitFuture(restarted.bookmarksStored()));
+    ASSERT_EQ(restarted.watchedLibraries().size(), 2);
+    const WatchedLibrary* missing = restarted.watchedLibraries()[1];
+    EXPECT_EQ(missing->url(), urlOf(gone));
+    EXPECT_EQ(missing->name(), "Gone");
+    EXPECT_FALSE(missing->isLoaded());
+    EXPECT_EQ(restarted.librarySources()[1].url, gone);
+    settings->sync();
+    EXPECT_EQ(settingsFile(), stored);
+
+    restarted.removeLibrary(1);
+    EXPECT_EQ(storedPaths(), QStringList{qPath(spot)});
 }
 
 // The library added last is its path's bytes, also where they are not UTF-8, and survives its
@@ -107,6 +136,7 @@ TEST_F(LibraryControllerTest, ALibraryFollowedToItsLivePathIsRemovedForGood) {
     LibraryController controller(*settings);
     controller.addLibrary(urlOf(added));
     controller.addLibrary(urlOf(otherSpot));
+    ASSERT_TRUE(test::awaitFuture(controller.bookmarksStored()));
     WatchedLibrary* library = controller.watchedLibraries()[0];
     const auto id = library->id();
     QSignalSpy urlChanged(library, &WatchedLibrary::urlChanged);
@@ -173,6 +203,7 @@ TEST_F(LibraryControllerTest, ABookmarkThatResolvesElsewhereIsStoredUnderItsNewP
     {
         auto settings = openSettings();
         LibraryController controller(*settings);
+        ASSERT_TRUE(test::awaitFuture(controller.bookmarksStored()));
         ASSERT_EQ(controller.watchedLibraries().size(), 1);
         EXPECT_EQ(controller.watchedLibraries()[0]->url(), urlOf(moved));
         EXPECT_EQ(storedPaths(), QStringList{qPath(moved)});

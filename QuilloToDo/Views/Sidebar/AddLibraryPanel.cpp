@@ -2,15 +2,24 @@
 
 #include "Platform/QtBridge/QtText.h"
 #include "QuilloToDo/Controllers/LibraryController.h"
+#include "QuilloToDoKit/QuilloToDoScan/LibraryReadWatch.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
 
 namespace quillo {
 
 namespace {
+
+// How long the panel waits for the folder of the library added last before it opens at home.
+constexpr std::chrono::milliseconds kStartFolderLimit{2000};
 
 class LibraryFileDialog : public QFileDialog {
 public:
@@ -50,22 +59,32 @@ void FileDialogAddLibraryPanel::choose(QWidget* parent, const QString& startFold
     dialog->open();
 }
 
-QString addLibraryStartFolder(const LibraryController& libraries) {
+QFuture<QString> addLibraryStartFolder(const LibraryController& libraries) {
     QUrl last = libraries.lastAddedLibrary();
     // Settings from before the controller remembered it: the list's last library.
     const auto& watched = libraries.watchedLibraries();
     if (last.isEmpty() && !watched.isEmpty()) last = watched.back()->url();
-    if (last.isEmpty()) return QDir::homePath();
+    if (last.isEmpty()) return QtFuture::makeReadyFuture(QDir::homePath());
     // The dialog takes text: a folder whose name is not UTF-8 cannot be opened in it.
     const QString folder = platform::toQString(platform::toPath(last).parent_path());
-    return QFileInfo(folder).isDir() ? folder : QDir::homePath();
+    // A folder on a share that stopped answering is given up on, and not asked again while it hangs.
+    static const auto watch = std::make_shared<LibraryReadWatch>(kStartFolderLimit);
+    return QtConcurrent::run([folder] {
+        auto exists = std::make_shared<std::atomic<bool>>(false);
+        const bool answered = watch->read(QFile::encodeName(folder).toStdString(),
+                                          [folder, exists](ReadProgress&) { *exists = QDir(folder).exists(); });
+        return answered && *exists ? folder : QDir::homePath();
+    });
 }
 
 void presentAddLibraryPanel(AddLibraryPanel& panel, LibraryController& libraries, QWidget* parent) {
-    panel.choose(parent, addLibraryStartFolder(libraries),
-                 [libraries = QPointer<LibraryController>(&libraries)](const QUrl& url) {
-                     if (libraries) libraries->addLibrary(url);
-                 });
+    // The view goes before the panel it was given: while it lives, so does the panel.
+    addLibraryStartFolder(libraries).then(
+        parent, [&panel, parent, libraries = QPointer<LibraryController>(&libraries)](const QString& folder) {
+            panel.choose(parent, folder, [libraries](const QUrl& url) {
+                if (libraries) libraries->addLibrary(url);
+            });
+        });
 }
 
 }  // namespace quillo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 #include <QUrl>
 
@@ -30,11 +31,13 @@ public:
 };
 
 // Where the panel opens: the folder holding the library added last (also in an earlier launch),
-// while it exists; else the home folder.
-QString addLibraryStartFolder(const LibraryController& libraries);
+// while it exists; else the home folder, also when that folder does not answer within a moment (a
+// share that stopped answering). Looked at off the main thread; never fails.
+QFuture<QString> addLibraryStartFolder(const LibraryController& libraries);
 
-// Runs the panel and adds the chosen bundle (the controller ignores anything but a bundle not yet
-// watched). The sidebar and the first-run view both add libraries this way.
+// Runs the panel, once its folder is known, and adds the chosen bundle (the controller ignores
+// anything but a bundle not yet watched). The sidebar and the first-run view both add libraries this
+// way.
 void presentAddLibraryPanel(AddLibraryPanel& panel, LibraryController& libraries, QWidget* parent);
 
 }  // namespace quillo

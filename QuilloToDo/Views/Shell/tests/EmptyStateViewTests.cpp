@@ -45,10 +45,12 @@ TEST_F(EmptyStateTest, InvitesWithItsTextsAndAddsTheBundleThePanelAnswers) {
     EXPECT_EQ(view_.detectButton()->text(), "Detect from Final Cut Pro");
     EXPECT_FALSE(view_.detectButton()->isActive());
 
-    view_.addButton()->click();  // cancelled
+    view_.addButton()->click();                                 // cancelled
+    ASSERT_TRUE(waitUntil([&] { return panel_.shown == 1; }));  // once the start folder is known
     EXPECT_TRUE(libraries_.watchedLibraries().isEmpty());
     panel_.answer = urlOf(bundle("a", "Spot"));
     view_.addButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return panel_.shown == 2; }));
     EXPECT_EQ(watchedNames(), QStringList{"Spot"});
 }
 

@@ -10,6 +10,7 @@
 #include "QuilloDesignKit/QuilloTooltipPill.h"
 #include "QuilloDesignKit/QuilloTrafficLights.h"
 #include "QuilloToDo/Controllers/PostlabLibraryLocator.h"
+#include "QuilloToDo/Controllers/StoredBookmarks.h"
 #include "QuilloToDo/IPC/TodoIPCServer.h"
 #include "QuilloToDo/Settings/AppNotifications.h"
 #include "QuilloToDo/Views/Content/ContentPane.h"
@@ -24,7 +25,9 @@
 #include "QuilloToDo/Views/Sidebar/EventCard.h"
 #include "QuilloToDo/Views/Sidebar/TimelineToggleRow.h"
 #include "QuilloToDo/Views/Shell/EmptyStateView.h"
+#include "QuilloToDo/Views/Sidebar/LibraryCardRow.h"
 #include "QuilloToDo/Views/Sidebar/LibrarySourceListView.h"
+#include "QuilloToDo/Views/Shell/RefreshRoutine.h"
 #include "QuilloToDo/Views/testing/WindowTestFixture.h"
 
 #include "Platform/Reminders/ReminderStore.h"
@@ -83,6 +86,7 @@ TEST_F(MainWindowTest, ShowsTheFirstRunViewUntilALibraryIsWatchedAndAgainAfterTh
 
     panel_->answer = urlOf(bundle("a", "QuilloWindowCut", 2));
     window_->emptyState()->addButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return panel_->shown == 1; }));  // once the start folder is known
     EXPECT_FALSE(window_->showsEmptyState());
     EXPECT_TRUE(window_->sidebarCollapseButton()->isVisibleTo(window_.get()));
     // Adding the library changed the watched URLs: the refresh follows by itself.
@@ -138,6 +142,51 @@ TEST_F(MainWindowTest, RefreshNowWaitsWhileTheRefreshSearchesForOpenLibraries) {
 
     std::ofstream(bin / "go").put('\n');
     ASSERT_TRUE(waitUntil([&] { return refresh->isEnabled() && libraries_.watchedLibraries()[0]->isLoaded(); }));
+}
+
+// The next launch finds a watched bundle gone (its disk not mounted, renamed meanwhile): the window
+// lists it as not found from its first refresh on, and "Refresh now" loads it once it is back. What
+// is stored about it stays as it was throughout.
+TEST_F(MainWindowTest, ALibraryGoneAtLaunchIsShownNotFoundAndLoadedByTheRefreshAfterItIsBack) {
+    const std::filesystem::path gone = bundle("a", "QuilloWindowGone", 2);
+    libraries_.addLibrary(urlOf(gone));
+    ASSERT_TRUE(awaitFuture(libraries_.bookmarksStored()));
+    const std::filesystem::path away = dir_.path() / "away";
+    std::filesystem::rename(gone, away);
+    const auto stored = [this] { return StoredBookmarks(settings_, LibraryController::kBookmarksKey).read(); };
+    const auto before = stored();
+
+    LibraryController restarted(settings_);
+    IndexController index;
+    MainWindow window(MainWindowParts{
+        .libraries = restarted,
+        .index = index,
+        .filter = filter_,
+        .ipcServer = server_,
+        .locator = locator_,
+        .settings = windowSettings_,
+        .remindersExport = remindersExport_,
+        .addPanel = std::make_unique<AnsweringPanel>(),
+    });
+    window.show();
+    ASSERT_EQ(restarted.watchedLibraries().size(), 1);
+    const WatchedLibrary* library = restarted.watchedLibraries()[0];
+    ASSERT_TRUE(waitUntil([&] { return library->errorMessage().has_value(); }));
+    EXPECT_EQ(library->errorMessage(), QString::fromUtf8(RefreshRoutine::kMissingMessage));
+    EXPECT_FALSE(library->isLoaded());
+    ASSERT_EQ(window.sidebar()->libraryCards().size(), 1);
+    EXPECT_EQ(window.sidebar()->libraryCards()[0]->accessibleDescription(), "The library could not be found.");
+    EXPECT_TRUE(index.items().empty());
+
+    std::filesystem::rename(away, gone);
+    QuilloSymbolButton* refresh = window.contentPane()->refreshButton();
+    ASSERT_TRUE(waitUntil([&] { return refresh->isEnabled(); }));
+    refresh->click();
+    ASSERT_TRUE(waitUntil([&] { return library->isLoaded(); }));
+    EXPECT_FALSE(library->errorMessage());
+    EXPECT_EQ(index.items().size(), 2U);
+    EXPECT_EQ(window.sidebar()->libraryCards()[0]->accessibleDescription(), "Loaded");
+    EXPECT_EQ(stored(), before);
 }
 
 // What the window shows while a search is typed key by key, real keys into the real field: the list

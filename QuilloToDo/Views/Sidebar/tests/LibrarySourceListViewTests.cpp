@@ -43,6 +43,22 @@ protected:
         return names;
     }
     QString database(const fs::path& bundle) const { return qPath(bundle / "Day 1/CurrentVersion.fcpevent"); }
+    // The add button's click, once the panel has been asked: it waits for the start folder first.
+    void clickAdd() {
+        const int before = panel_.shown;
+        sidebar().addButton()->click();
+        EXPECT_TRUE(waitUntil([&] { return panel_.shown == before + 1; }));
+    }
+    QString startFolder() const {
+        const QFuture<QString> folder = addLibraryStartFolder(libraries_);
+        return awaitFuture(QFuture<void>(folder)) ? folder.result() : QString();
+    }
+    // The dialog the add panel opened in `window`, once it is there.
+    static QFileDialog* openedDialog(QWidget& window) {
+        QFileDialog* dialog = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (dialog = window.findChild<QFileDialog*>()) != nullptr; }));
+        return dialog;
+    }
 
     std::unique_ptr<LibrarySourceListView> sidebar_;
 };
@@ -51,18 +67,17 @@ protected:
 
 TEST_F(SidebarTest, TheAddButtonAddsTheBundleThePanelAnswersAndACancelAddsNothing) {
     const auto cut = bundle("a", "Cut");
-    sidebar().addButton()->click();
-    EXPECT_EQ(panel_.shown, 1);
+    clickAdd();
     EXPECT_TRUE(libraries_.watchedLibraries().isEmpty());
 
     panel_.answer = urlOf(dir_.path() / "a");  // a folder that is no bundle
-    sidebar().addButton()->click();
+    clickAdd();
     EXPECT_TRUE(libraries_.watchedLibraries().isEmpty());
 
     panel_.answer = urlOf(cut);
-    sidebar().addButton()->click();
+    clickAdd();
     EXPECT_EQ(watchedNames(), QStringList{"Cut"});
-    sidebar().addButton()->click();
+    clickAdd();
     EXPECT_EQ(panel_.startFolder, qPath(dir_.path() / "a"));
     ASSERT_EQ(sidebar().libraryCards().size(), 1);
     EXPECT_EQ(sidebar().libraryCards()[0]->accessibleName(), "Cut");
@@ -76,14 +91,14 @@ TEST_F(SidebarTest, TheAddButtonAddsTheBundleThePanelAnswersAndACancelAddsNothin
 // The real dialog: it opens where the library added last lies (the home folder before any), refuses
 // a plain folder by opening it, and adds a bundle whose path is typed into its field.
 TEST_F(SidebarTest, TheFileDialogAddsATypedBundleAndOpensWhereTheLibraryAddedLastLies) {
-    EXPECT_EQ(addLibraryStartFolder(libraries_), QDir::homePath());
+    EXPECT_EQ(startFolder(), QDir::homePath());
     libraries_.addLibrary(urlOf(bundle("first", "Old")));
     const auto cut = bundle("second", "Cut");
     FileDialogAddLibraryPanel panel;
     QWidget window;
     window.show();
     presentAddLibraryPanel(panel, libraries_, &window);
-    auto* dialog = window.findChild<QFileDialog*>();
+    auto* dialog = openedDialog(window);
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     EXPECT_EQ(dialog->directory().absolutePath(), qPath(dir_.path() / "first"));
@@ -100,12 +115,12 @@ TEST_F(SidebarTest, TheFileDialogAddsATypedBundleAndOpensWhereTheLibraryAddedLas
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(watchedNames(), (QStringList{"Old", "Cut"}));
     QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QFileDialog*>() == nullptr, 10'000);
-    EXPECT_EQ(addLibraryStartFolder(libraries_), qPath(dir_.path() / "second"));
+    EXPECT_EQ(startFolder(), qPath(dir_.path() / "second"));
 
     // Opened (as a double-click does) and taken with the default button.
     const auto reel = bundle("second", "Reel");
     presentAddLibraryPanel(panel, libraries_, &window);
-    dialog = window.findChild<QFileDialog*>();
+    dialog = openedDialog(window);
     ASSERT_NE(dialog, nullptr);
     dialog->setDirectory(qPath(reel));
     QPushButton* add = nullptr;
@@ -121,12 +136,13 @@ TEST_F(SidebarTest, TheFileDialogAddsATypedBundleAndOpensWhereTheLibraryAddedLas
     // After a restart too, though the library added last sorts first and the libraries come back in
     // the order of their paths.
     libraries_.addLibrary(urlOf(bundle("early", "Zed")));
+    ASSERT_TRUE(awaitFuture(libraries_.bookmarksStored()));
     settings_.sync();
     QSettings reread(settings_.fileName(), QSettings::IniFormat);
     LibraryController restarted(reread, platform::FinalCutProAutomation(kStandInName));
     ASSERT_EQ(restarted.watchedLibraries().size(), 4);
     presentAddLibraryPanel(panel, restarted, &window);
-    dialog = window.findChild<QFileDialog*>();
+    dialog = openedDialog(window);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->directory().absolutePath(), qPath(dir_.path() / "early"));
     dialog->reject();
