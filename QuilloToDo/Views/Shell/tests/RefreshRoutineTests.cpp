@@ -239,6 +239,33 @@ TEST_F(RefreshRoutineTest, OnlyTheNewestOfOverlappingRefreshesPublishes) {
     }
 }
 
+// A search that is held up does not hold up the list: the refresh reads the library where it is and
+// publishes. When the search ends, the library follows to where Final Cut Pro has it open, and the
+// refresh that this starts shows it from there.
+TEST_F(RefreshRoutineTest, TheListIsPublishedWithoutWaitingForAHeldUpSearch) {
+    const auto added = bundle("added", "QuilloRefreshHeld", 1);
+    const auto live = bundle("live", "QuilloRefreshHeld", 4);
+    libraries_.addLibrary(urlOf(added));
+    quillo::testing::FinalCutProProcess application(dir_.path(), {qPath(live / "Day 1/CurrentVersion.fcpevent")});
+    ASSERT_TRUE(application.isReady());
+    auto extension = connectExtension();
+
+    search_.close();
+    routine_.start();
+    ASSERT_TRUE(waitUntil([&] { return extension->lists.size() == 1; }));
+    EXPECT_EQ(search_.passes(), 1);  // still held
+    EXPECT_FALSE(routine_.isSearching());
+    EXPECT_TRUE(libraries_.watchedLibraries()[0]->isLoaded());
+    EXPECT_EQ(index_.items().size(), 1u);
+    EXPECT_EQ(extension->lists[0].size(), 1u);
+
+    search_.open();
+    ASSERT_TRUE(waitUntil([&] { return extension->lists.size() == 2; }));
+    EXPECT_EQ(libraries_.watchedLibraries()[0]->url(), urlOf(live));
+    EXPECT_EQ(extension->lists[1].size(), 4u);
+    EXPECT_EQ(index_.items().size(), 4u);
+}
+
 // A library that did not answer is not marked loaded: the refresh ends, the others are loaded, and it
 // carries the error until a refresh reads it again.
 TEST_F(RefreshRoutineTest, ALibraryThatDidNotAnswerIsMarkedWithAnError) {
