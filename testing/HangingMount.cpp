@@ -35,10 +35,12 @@ std::string firstLine(int descriptor) {
 
 }  // namespace
 
+bool HangingMount::isPossible() { return ::access("/dev/fuse", R_OK | W_OK) == 0; }
+
 HangingMount::HangingMount(const std::filesystem::path& source)
     : mountPoint_(work_.path() / "mount"), hangFile_(work_.path() / "hang") {
     std::filesystem::create_directory(mountPoint_);
-    if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+    if (!isPossible()) {
         error_ = "/dev/fuse cannot be opened";
         return;
     }

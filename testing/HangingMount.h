@@ -17,6 +17,9 @@ namespace quillo::testing {
 // error() why not.
 class HangingMount {
 public:
+    // Whether this machine can mount one at all (/dev/fuse opens); a test skips where it cannot.
+    static bool isPossible();
+
     explicit HangingMount(const std::filesystem::path& source);
     ~HangingMount();
     HangingMount(const HangingMount&) = delete;

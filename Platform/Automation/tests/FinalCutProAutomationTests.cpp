@@ -114,6 +114,7 @@ TEST(FinalCutProAutomation, MatchesTheCommandNameAsTheKernelCutsIt) {
 // long as it stays quiet. The search reads /proc alone: it answers at once, with the libraries open
 // there.
 TEST(FinalCutProAutomation, ListsTheLibrariesOnAShareThatStoppedAnswering) {
+    if (!HangingMount::isPossible()) GTEST_SKIP() << "/dev/fuse cannot be opened";
     TemporaryDirectory dir;
     fs::create_directory(dir.path() / "share");
     eventDatabase(dir.path() / "share", "On The Share");

@@ -185,6 +185,7 @@ TEST(PostlabLibraryLocator, RunsOneSearchAtATime) {
 // Final Cut Pro holding a library open on a share that stopped answering: the poll loop goes on
 // finding it there, search after search, starts no lsof, and the main thread never waits.
 TEST(PostlabLibraryLocator, PollsOnBesideAShareThatStoppedAnswering) {
+    if (!HangingMount::isPossible()) GTEST_SKIP() << "/dev/fuse cannot be opened";
     TemporaryDirectory dir;
     const QString name = uniqueName("On The Share");
     const fs::path source = bundle(dir.path() / "share", name);
