@@ -1,33 +1,31 @@
 #include "Platform/Automation/OpenLibraryBundles.h"
 
 #include "Platform/Automation/LibraryBundlePath.h"
-#include "Platform/Automation/Lsof.h"
 
-#include <QFileInfo>
 #include <QSet>
 #include <QStringConverter>
 
 namespace platform::OpenLibraryBundles {
 
-QByteArray listOpenFiles(const QString& processName, std::chrono::milliseconds timeout) {
-    return Lsof::run({QStringLiteral("-c"), processName}, timeout);
+namespace {
+
+bool isDatabase(const QByteArray& path) {
+    return path.startsWith('/') &&
+           (path.endsWith("/CurrentVersion.fcpevent") || path.endsWith("/CurrentVersion.flexolibrary"));
 }
 
-std::optional<QStringList> inLsofOutput(const QByteArray& output) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(output);
-    if (decoder.hasError()) return std::nullopt;
+}  // namespace
 
+std::optional<QStringList> inOpenFiles(const QByteArrayList& openFiles) {
     QStringList bundles;
     QSet<QString> seen;
-    for (const auto line : QStringView(text).split(u'\n', Qt::SkipEmptyParts)) {
-        if (!line.contains(u"CurrentVersion.fcpevent") && !line.contains(u"CurrentVersion.flexolibrary")) continue;
-        const qsizetype slash = line.indexOf(u'/');
-        if (slash < 0) continue;
-        const auto bundle = LibraryBundlePath::enclosingBundle(line.mid(slash).toString());
+    for (const auto& path : openFiles) {
+        if (!isDatabase(path)) continue;
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decoder.decode(path);
+        if (decoder.hasError()) return std::nullopt;
+        const auto bundle = LibraryBundlePath::enclosingBundle(text);
         if (!bundle || seen.contains(*bundle)) continue;
-        const QFileInfo info(*bundle);
-        if (!info.isDir()) continue;
         seen.insert(*bundle);
         bundles.append(*bundle);
     }

@@ -2,6 +2,7 @@
 
 #include "Platform/Automation/LibraryBundlePath.h"
 #include "Platform/Automation/OpenLibraryBundles.h"
+#include "Platform/Automation/ProcessTable.h"
 
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -25,8 +26,8 @@ std::chrono::milliseconds intervalFrom(double seconds) {
 
 }  // namespace
 
-PostlabLibraryLocator::PostlabLibraryLocator(QObject* parent, std::chrono::milliseconds searchTimeout)
-    : QObject(parent), searchTimeout_(searchTimeout) {}
+PostlabLibraryLocator::PostlabLibraryLocator(QObject* parent, Search search)
+    : QObject(parent), search_(std::move(search)) {}
 
 void PostlabLibraryLocator::startPolling(double intervalSeconds) {
     const quint64 loop = ++currentLoop_;  // the running loop sees it is no longer current and ends
@@ -54,16 +55,10 @@ QFuture<void> PostlabLibraryLocator::locateOnce() {
     return search();
 }
 
-QList<LocatedLibrary> PostlabLibraryLocator::findOpenLibraries(const QSet<QString>& names,
-                                                               std::chrono::milliseconds timeout) {
+QList<LocatedLibrary> PostlabLibraryLocator::findOpenLibraries(const QSet<QString>& names) {
     namespace OpenLibraryBundles = platform::OpenLibraryBundles;
-    std::optional<QStringList> bundles;
-    try {
-        bundles = OpenLibraryBundles::inLsofOutput(
-            OpenLibraryBundles::listOpenFiles(QString::fromUtf8(OpenLibraryBundles::kFinalCutProProcessName), timeout));
-    } catch (const platform::LsofError&) {
-        return {};
-    }
+    const auto bundles = OpenLibraryBundles::inOpenFiles(platform::ProcessTable::openFilesOfProcessesNamed(
+        QString::fromUtf8(OpenLibraryBundles::kFinalCutProProcessName)));
     QList<LocatedLibrary> located;
     QSet<QString> found;
     for (const auto& bundle : bundles.value_or(QStringList{})) {
@@ -76,8 +71,24 @@ QList<LocatedLibrary> PostlabLibraryLocator::findOpenLibraries(const QSet<QStrin
 }
 
 QFuture<void> PostlabLibraryLocator::search() {
-    return QtConcurrent::run(&PostlabLibraryLocator::findOpenLibraries, watchedNames_, searchTimeout_)
-        .then(this, [this](const QList<LocatedLibrary>& located) { report(located); });
+    if (running_.isFinished()) return running_ = startSearch();
+    // Searches that overlapped would only pile up behind whatever holds one up.
+    if (!queued_) {
+        queued_ = running_
+                      .then(this,
+                            [this] {
+                                queued_.reset();
+                                return running_ = startSearch();
+                            })
+                      .unwrap();
+    }
+    return *queued_;
+}
+
+QFuture<void> PostlabLibraryLocator::startSearch() {
+    return QtConcurrent::run(search_, watchedNames_).then(this, [this](const QList<LocatedLibrary>& located) {
+        report(located);
+    });
 }
 
 void PostlabLibraryLocator::poll(quint64 loop) {

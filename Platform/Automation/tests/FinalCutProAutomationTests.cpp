@@ -1,32 +1,31 @@
 #include "Platform/Automation/FinalCutProAutomation.h"
-#include "Platform/Automation/Lsof.h"
+#include "Platform/Automation/ProcessTable.h"
 
 #include "testing/FinalCutProProcess.h"
+#include "testing/HangingMount.h"
 #include "testing/LibraryBuilder.h"
-#include "testing/PathPrefix.h"
 #include "testing/Thrown.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+#include <future>
 
 namespace fs = std::filesystem;
 using platform::FinalCutProAutomation;
 using platform::FinalCutProAutomationError;
 using quillo::testing::FinalCutProProcess;
+using quillo::testing::HangingMount;
 using quillo::testing::LibraryBuilder;
-using quillo::testing::PathPrefix;
 using quillo::testing::TemporaryDirectory;
 using quillo::testing::thrownBy;
-using quillo::testing::writeShellScript;
 
 namespace {
 
 QString qPath(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.native())); }
+QByteArray bytes(const fs::path& path) { return QByteArray::fromStdString(path.native()); }
 
 // A library bundle with one event; answers the event database.
 fs::path eventDatabase(const fs::path& directory, const std::string& name) {
@@ -47,37 +46,25 @@ QStringList under(const fs::path& directory, const QStringList& bundles) {
 
 }  // namespace
 
-TEST(OpenLibraryBundles, TakesTheBundlesOfDatabaseLinesOnceInOutputOrder) {
-    TemporaryDirectory dir;
-    const fs::path spot = dir.path() / "Spot Ü.fcpbundle";
-    const fs::path other = dir.path() / "Other.fcpbundle";
-    fs::create_directories(spot / "Day 1");
-    fs::create_directories(other);
-    const std::string lines =
-        "COMMAND   PID USER   FD   TYPE DEVICE SIZE/OFF    NODE NAME\n"
-        "Final\\x20C 1 me  4r   REG  8,1    4096 1 " +
-        (other / "CurrentVersion.flexolibrary").string() +
-        "\n"
-        "Final\\x20C 1 me  5r   REG  8,1    4096 2 " +
-        (spot / "Day 1/CurrentVersion.fcpevent").string() +
-        "\n"
-        "Final\\x20C 1 me  6r   REG  8,1    4096 3 " +
-        (spot / "CurrentVersion.flexolibrary").string() +
-        "\n"
-        "Final\\x20C 1 me  7r   REG  8,1    4096 4 " +
-        (dir.path() / "Gone.fcpbundle/E/CurrentVersion.fcpevent").string() +
-        " (deleted)\n"
-        "Final\\x20C 1 me  8r   REG  8,1    4096 5 " +
-        (spot / "Day 1/Render Files/clip.mov").string() +
-        "\n"
-        "Final\\x20C 1 me  9r   REG  8,1    4096 6 CurrentVersion.fcpevent without a path\n"
-        "Final\\x20C 1 me 10r   REG  8,1    4096 7 /Volumes/Plain/Day 1/CurrentVersion.fcpevent\n";
-    const auto bundles = platform::OpenLibraryBundles::inLsofOutput(QByteArray::fromStdString(lines));
+TEST(OpenLibraryBundles, TakesTheBundlesOfOpenDatabasesOnceInTheirOrder) {
+    const QByteArrayList files{
+        "/Volumes/Other.fcpbundle/CurrentVersion.flexolibrary",
+        "/Volumes/Spot \xC3\x9C.fcpbundle/Day 1/CurrentVersion.fcpevent",
+        "/Volumes/Spot \xC3\x9C.fcpbundle/CurrentVersion.flexolibrary",
+        "/Volumes/Gone.fcpbundle/Day 1/CurrentVersion.fcpevent (deleted)",
+        "/Volumes/Wal.fcpbundle/Day 1/CurrentVersion.fcpevent-wal",
+        "/Volumes/Spot \xC3\x9C.fcpbundle/Day 1/Render Files/clip.mov",
+        "/Volumes/Plain/Day 1/CurrentVersion.fcpevent",
+        "socket:[4711]",
+        "/Volumes/Latin \xFF.mov",
+    };
+    const auto bundles = platform::OpenLibraryBundles::inOpenFiles(files);
     ASSERT_TRUE(bundles);
-    EXPECT_EQ(*bundles, (QStringList{qPath(other), qPath(spot)}));
+    EXPECT_EQ(*bundles, (QStringList{"/Volumes/Other.fcpbundle", "/Volumes/Spot Ü.fcpbundle"}));
 
-    EXPECT_EQ(platform::OpenLibraryBundles::inLsofOutput("\xff " + QByteArray::fromStdString(lines)), std::nullopt);
-    EXPECT_EQ(platform::OpenLibraryBundles::inLsofOutput(""), QStringList{});
+    EXPECT_EQ(platform::OpenLibraryBundles::inOpenFiles({"/Volumes/Bad \xFF.fcpbundle/CurrentVersion.flexolibrary"}),
+              std::nullopt);
+    EXPECT_EQ(platform::OpenLibraryBundles::inOpenFiles({}), QStringList{});
 }
 
 TEST(FinalCutProAutomation, ScriptFailureTexts) {
@@ -98,7 +85,7 @@ TEST(FinalCutProAutomation, ListsTheBundlesTheRunningApplicationHoldsOpen) {
     const fs::path deleted = eventDatabase(dir.path(), "Deleted");
     FinalCutProProcess application(dir.path(), {qPath(first), qPath(second), qPath(deleted)});
     ASSERT_TRUE(application.isReady());
-    fs::remove_all(dir.path() / "Deleted.fcpbundle");  // lsof now lists it as "(deleted)"
+    fs::remove_all(dir.path() / "Deleted.fcpbundle");  // /proc now names it "… (deleted)"
 
     const FinalCutProAutomation automation;
     EXPECT_TRUE(automation.isRunning());
@@ -107,53 +94,63 @@ TEST(FinalCutProAutomation, ListsTheBundlesTheRunningApplicationHoldsOpen) {
         (QStringList{qPath(dir.path() / "Zweiter Schnitt ✂.fcpbundle"), qPath(dir.path() / "Main Edit.fcpbundle")}));
 }
 
+// A command name is matched as lsof -c matched it: the files of every process whose name begins with
+// the one asked for; only a process of exactly that name counts as the application running.
+TEST(FinalCutProAutomation, MatchesTheCommandNameAsTheKernelCutsIt) {
+    TemporaryDirectory dir;
+    const fs::path database = eventDatabase(dir.path(), "Prefix");
+    FinalCutProProcess application(dir.path(), {qPath(database)}, QStringLiteral("QuilloPrefix Helper"));
+    ASSERT_TRUE(application.isReady());
+
+    EXPECT_TRUE(
+        platform::ProcessTable::openFilesOfProcessesNamed(QStringLiteral("QuilloPrefix")).contains(bytes(database)));
+    EXPECT_FALSE(platform::ProcessTable::hasProcessNamed(QStringLiteral("QuilloPrefix")));
+    // The kernel kept "QuilloPrefix He" of the name: a longer name asked for is cut the same way.
+    EXPECT_TRUE(platform::ProcessTable::hasProcessNamed(QStringLiteral("QuilloPrefix Helper and more")));
+    EXPECT_TRUE(platform::ProcessTable::openFilesOfProcessesNamed(QStringLiteral("QuilloAbsentName")).isEmpty());
+}
+
+// A share that stopped answering holds up every call on it, lsof's stat of each open file too, for as
+// long as it stays quiet. The search reads /proc alone: it answers at once, with the libraries open
+// there.
+TEST(FinalCutProAutomation, ListsTheLibrariesOnAShareThatStoppedAnswering) {
+    if (!HangingMount::isPossible()) GTEST_SKIP() << "/dev/fuse cannot be opened";
+    TemporaryDirectory dir;
+    fs::create_directory(dir.path() / "share");
+    eventDatabase(dir.path() / "share", "On The Share");
+    HangingMount share(dir.path() / "share");
+    ASSERT_TRUE(share.isMounted()) << share.error();
+    const QString name = QStringLiteral("QuilloShareFCP");
+    FinalCutProProcess application(
+        dir.path(), {qPath(share.path() / "On The Share.fcpbundle/Day 1/CurrentVersion.fcpevent")}, name);
+    ASSERT_TRUE(application.isReady());
+    share.hang();
+    auto looked = std::async(std::launch::async, [&] { return fs::exists(share.path() / "On The Share.fcpbundle"); });
+    EXPECT_EQ(looked.wait_for(std::chrono::milliseconds(500)), std::future_status::timeout) << "the share answers";
+
+    auto listed = std::async(std::launch::async, [&] { return FinalCutProAutomation(name).openLibraries(); });
+    const bool answered = listed.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    share.answer();  // lets a search that waited go, so that the test ends either way
+    EXPECT_TRUE(answered) << "the search waited for the share";
+    EXPECT_EQ(listed.get(), QStringList{qPath(share.path() / "On The Share.fcpbundle")});
+    EXPECT_TRUE(looked.get());
+}
+
 TEST(FinalCutProAutomation, FailuresCarryTheirTexts) {
     const FinalCutProAutomation absent(QStringLiteral("Quillo Absent"));
     EXPECT_FALSE(absent.isRunning());
     EXPECT_STREQ(thrownBy<FinalCutProAutomationError>([&] { absent.openLibraries(); }).what(),
                  "Final Cut Pro is not running.");
 
+    // A library database whose path is not UTF-8: its folder renamed so while it is open.
     TemporaryDirectory dir;
-    const QString name = QStringLiteral("Quillo Hanging");
-    FinalCutProProcess application(dir.path(), {}, name);
+    fs::create_directory(dir.path() / "Cafe");
+    const fs::path database = eventDatabase(dir.path() / "Cafe", "Latin");
+    const QString name = QStringLiteral("QuilloLatinFCP");
+    FinalCutProProcess application(dir.path(), {qPath(database)}, name);
     ASSERT_TRUE(application.isReady());
-    fs::create_directory(dir.path() / "bin");
-    writeShellScript(dir.path() / "bin/lsof", "exec sleep 600\n");
-    const PathPrefix path(dir.path() / "bin");
-    const FinalCutProAutomation hanging(name, std::chrono::milliseconds(500));
-    const auto timedOut = thrownBy<FinalCutProAutomationError>([&] { hanging.openLibraries(); });
-    EXPECT_EQ(timedOut.kind(), FinalCutProAutomationError::Kind::scriptFailed);
-    EXPECT_STREQ(timedOut.what(), "Could not list the open libraries: lsof did not finish in time");
-}
-
-TEST(Lsof, RunsTheOneOnPathAndAbandonsItAfterTheTimeLimit) {
-    TemporaryDirectory dir;
-    writeShellScript(dir.path() / "lsof",
-                     "if [ \"$1\" = hang ]; then exec sleep 600; fi\n"
-                     // A stderr far beyond a pipe's buffer, then the answer.
-                     "head -c 4000000 /dev/zero >&2\n"
-                     "echo \"$LC_ALL $*\"\n");
-    const PathPrefix path(dir.path());
-    EXPECT_EQ(platform::Lsof::executable(), qPath(dir.path() / "lsof"));
-    EXPECT_EQ(platform::Lsof::run({"-c", "Final Cut Pro"}, std::chrono::seconds(60)), "C.UTF-8 -c Final Cut Pro\n");
-
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(
-        thrownBy<platform::LsofError>([] { platform::Lsof::run({"hang"}, std::chrono::milliseconds(300)); }).kind(),
-        platform::LsofError::Kind::timedOut);
-    EXPECT_LT(clock.elapsed(), 30'000);
-}
-
-TEST(FinalCutProAutomation, NoLsofToAskIsNoScriptObject) {
-    if (QFile::exists("/usr/sbin/lsof")) GTEST_SKIP() << "/usr/sbin/lsof is always found";
-    TemporaryDirectory dir;
-    const QString name = QStringLiteral("Quillo No Lsof");
-    FinalCutProProcess application(dir.path(), {}, name);
-    ASSERT_TRUE(application.isReady());
-    const QByteArray saved = qgetenv("PATH");
-    qputenv("PATH", QByteArray::fromStdString(dir.path().native()));
+    fs::rename(dir.path() / "Cafe", dir.path() / "Caf\xE9");
     const auto error = thrownBy<FinalCutProAutomationError>([&] { FinalCutProAutomation(name).openLibraries(); });
-    qputenv("PATH", saved);
-    EXPECT_STREQ(error.what(), "Internal error: could not find lsof.");
+    EXPECT_EQ(error.kind(), FinalCutProAutomationError::Kind::scriptFailed);
+    EXPECT_STREQ(error.what(), "Could not list the open libraries: lsof printed text that is not UTF-8");
 }

@@ -2,8 +2,9 @@
 
 #include "AwaitFuture.h"
 #include "testing/FinalCutProProcess.h"
+#include "testing/Gate.h"
+#include "testing/HangingMount.h"
 #include "testing/LibraryBuilder.h"
-#include "testing/PathPrefix.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,16 +12,21 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace quillo;
 using quillo::testing::FinalCutProProcess;
+using quillo::testing::Gate;
+using quillo::testing::HangingMount;
 using quillo::testing::LibraryBuilder;
-using quillo::testing::PathPrefix;
 using quillo::testing::TemporaryDirectory;
-using quillo::testing::writeShellScript;
 
 namespace {
 
@@ -56,11 +62,23 @@ bool runEventsUntil(Condition done, int limitMs = 30'000) {
     return done();
 }
 
-int lineCount(const fs::path& file) {
-    std::ifstream in(file);
-    int lines = 0;
-    for (std::string line; std::getline(in, line);) ++lines;
-    return lines;
+// How many processes of this test named `command` (their /proc/<pid>/comm) are alive or not yet reaped.
+int childrenNamed(const std::string& command) {
+    int children = 0;
+    std::error_code error;
+    for (fs::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
+        std::ifstream stat(entry->path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // "pid (comm) state ppid …": the name may hold spaces and parentheses, the last ")" ends it.
+        const auto open = line.find('(');
+        const auto close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 4 > line.size()) continue;
+        const std::string name = line.substr(open + 1, close - open - 1);
+        const long parent = std::strtol(line.c_str() + close + 4, nullptr, 10);
+        if (name == command && parent == ::getpid()) ++children;
+    }
+    return children;
 }
 
 }  // namespace
@@ -90,70 +108,114 @@ TEST(PostlabLibraryLocator, FindsTheFirstLiveBundleOfEachWatchedName) {
 
 TEST(PostlabLibraryLocator, PollsWithTheNamesAndCallbackOfEachMoment) {
     TemporaryDirectory dir;
-    const fs::path spot = bundle(dir.path() / "Shared", "Spot");
-    const fs::path runs = dir.path() / "runs";
-    fs::create_directory(dir.path() / "bin");
-    writeShellScript(dir.path() / "bin/lsof", "echo run >> '" + runs.string() +
-                                                  "'\n"
-                                                  "printf '%s\\n' 'Final\\x20C 7 me 4r REG 8,1 4096 1 " +
-                                                  (spot / "Day 1/CurrentVersion.fcpevent").string() + "'\n");
-    const PathPrefix path(dir.path() / "bin");
-    PostlabLibraryLocator locator;
+    const QString name = uniqueName("Spot");
+    const fs::path spot = bundle(dir.path() / "Shared", name);
+    FinalCutProProcess application(dir.path(), {eventDatabase(spot)});
+    ASSERT_TRUE(application.isReady());
+    std::atomic<int> runs = 0;
+    PostlabLibraryLocator locator(nullptr, [&](const QSet<QString>& names) {
+        ++runs;
+        return PostlabLibraryLocator::findOpenLibraries(names);
+    });
     QList<LocatedLibrary> first;
     QList<LocatedLibrary> second;
-    locator.setOnLocated([&](const QString& name, const QUrl& url) { first.append({name, url}); });
+    locator.setOnLocated([&](const QString& found, const QUrl& url) { first.append({found, url}); });
 
-    // Without watched names the tool never runs.
+    // Without watched names nothing is searched.
     locator.startPolling(0.02);
     EXPECT_TRUE(locator.isPolling());
     runEventsFor(300);
-    EXPECT_FALSE(fs::exists(runs));
+    EXPECT_EQ(runs, 0);
 
-    locator.setWatchedNames({"Spot"});
+    locator.setWatchedNames({name});
     ASSERT_TRUE(runEventsUntil([&] { return !first.isEmpty(); }));
-    EXPECT_EQ(first.front(), (LocatedLibrary{"Spot", urlOf(spot)}));
-    locator.setOnLocated([&](const QString& name, const QUrl& url) { second.append({name, url}); });
+    EXPECT_EQ(first.front(), (LocatedLibrary{name, urlOf(spot)}));
+    locator.setOnLocated([&](const QString& found, const QUrl& url) { second.append({found, url}); });
     const auto reportsBefore = first.size();
     ASSERT_TRUE(runEventsUntil([&] { return !second.isEmpty(); }));
     EXPECT_EQ(first.size(), reportsBefore);
 
     // A new start ends the running loop: with an hour's interval, at most the old loop's search under
     // way and the new loop's first one run from here on.
-    const int runsBefore = lineCount(runs);
+    const int runsBefore = runs;
     locator.startPolling(3600);
     runEventsFor(600);
-    EXPECT_LE(lineCount(runs), runsBefore + 2);
-    const int runsAfter = lineCount(runs);
+    EXPECT_LE(runs, runsBefore + 2);
+    const int runsAfter = runs;
     runEventsFor(300);
-    EXPECT_EQ(lineCount(runs), runsAfter);
+    EXPECT_EQ(runs, runsAfter);
 }
 
-TEST(PostlabLibraryLocator, AHangingLsofNeitherStallsTheWindowNorTheLoop) {
-    TemporaryDirectory dir;
-    const fs::path runs = dir.path() / "runs";
-    writeShellScript(dir.path() / "lsof", "echo run >> '" + runs.string() + "'\nexec sleep 600\n");
-    const PathPrefix path(dir.path());
-    PostlabLibraryLocator locator(nullptr, std::chrono::milliseconds(400));
-    int reports = 0;
-    locator.setOnLocated([&](const QString&, const QUrl&) { ++reports; });
+// A search held up (a stand-in that waits for a go) is never joined by a second one: the poll loop
+// waits for it, and every request meanwhile, from the window's refresh or a new loop, shares the one
+// search queued after it, made with the names of when it starts.
+TEST(PostlabLibraryLocator, RunsOneSearchAtATime) {
+    Gate held;
+    held.close();
+    std::mutex mutex;
+    std::vector<QSet<QString>> searched;
+    PostlabLibraryLocator locator(nullptr, [&](const QSet<QString>& names) {
+        {
+            std::lock_guard lock(mutex);
+            searched.push_back(names);
+        }
+        held.pass();
+        return QList<LocatedLibrary>{};
+    });
     locator.setWatchedNames({"Spot"});
+    locator.startPolling(0.02);
+    ASSERT_TRUE(runEventsUntil([&] { return held.passes() == 1; }));
 
-    // A timer on the main thread keeps ticking while lsof hangs.
+    const auto fromRefresh = locator.locateOnce();
+    locator.setWatchedNames({"Spot", "Cut"});
+    const auto fromNextRefresh = locator.locateOnce();
+    locator.startPolling(0.02);
+    runEventsFor(400);  // twenty intervals
+    EXPECT_EQ(held.passes(), 1);
+    EXPECT_FALSE(fromRefresh.isFinished());
+
+    held.open();
+    ASSERT_TRUE(runEventsUntil([&] { return fromRefresh.isFinished() && fromNextRefresh.isFinished(); }));
+    EXPECT_EQ(held.mostWaiting(), 1);
+    std::lock_guard lock(mutex);
+    ASSERT_GE(searched.size(), 2u);
+    EXPECT_EQ(searched[1], (QSet<QString>{"Spot", "Cut"}));
+}
+
+// Final Cut Pro holding a library open on a share that stopped answering: the poll loop goes on
+// finding it there, search after search, starts no lsof, and the main thread never waits.
+TEST(PostlabLibraryLocator, PollsOnBesideAShareThatStoppedAnswering) {
+    if (!HangingMount::isPossible()) GTEST_SKIP() << "/dev/fuse cannot be opened";
+    TemporaryDirectory dir;
+    const QString name = uniqueName("On The Share");
+    const fs::path source = bundle(dir.path() / "share", name);
+    HangingMount share(dir.path() / "share");
+    ASSERT_TRUE(share.isMounted()) << share.error();
+    const fs::path onShare = share.path() / source.filename();
+    FinalCutProProcess application(dir.path(), {eventDatabase(onShare)});
+    ASSERT_TRUE(application.isReady());
+    share.hang();
+
+    PostlabLibraryLocator locator;
+    QList<LocatedLibrary> reports;
+    locator.setOnLocated([&](const QString& found, const QUrl& url) { reports.append({found, url}); });
+    locator.setWatchedNames({name});
     QElapsedTimer sinceTick;
     sinceTick.start();
     qint64 longestGap = 0;
+    int lsofSeen = 0;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+        lsofSeen += childrenNamed("lsof");
+    });
     ticker.start(5);
     locator.startPolling(0.05);
-    // The first run is abandoned after its time limit, and the loop goes on to the next.
-    EXPECT_TRUE(runEventsUntil([&] { return lineCount(runs) >= 2; }));
+    const bool polled = runEventsUntil([&] { return reports.size() >= 5; }, 20'000);
     ticker.stop();
+    share.answer();
+    ASSERT_TRUE(polled) << "the searches waited for the share";
+    for (const auto& report : reports) EXPECT_EQ(report, (LocatedLibrary{name, urlOf(onShare)}));
     EXPECT_LT(longestGap, 300);
-    EXPECT_EQ(reports, 0);
-
-    const auto once = locator.locateOnce();
-    EXPECT_FALSE(once.isFinished());
-    ASSERT_TRUE(test::awaitFuture(once));
-    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(lsofSeen, 0);
 }

@@ -6,6 +6,7 @@
 #include "QuilloToDo/IPC/TodoIPCServer.h"
 
 #include <QPromise>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -78,8 +79,17 @@ QFuture<void> RefreshRoutine::refreshAndMarkLoaded() {
         QFuture<void> rebuilt = index_.refresh(sources, searched->future());
         early = IndexRebuild{++indexRebuilds_, std::move(sources), std::move(rebuilt)};
     }
+    // The list waits for the search only so long: one that is held up leaves the libraries where
+    // they are, and what it finds when it ends moves them, which refreshes again.
+    auto searchEnded = std::make_shared<QPromise<void>>();
+    searchEnded->start();
+    const auto endSearch = [searchEnded] {
+        if (!searchEnded->future().isFinished()) searchEnded->finish();
+    };
     // Without watched names the search is skipped and the future is ready at once.
-    return locator_.locateOnce()
+    locator_.locateOnce().then(this, endSearch);
+    QTimer::singleShot(kLongestSearchWait, this, endSearch);
+    return searchEnded->future()
         .then(this,
               [this, searched, early] {
                   if (--runningSearches_ == 0) emit isSearchingChanged(false);

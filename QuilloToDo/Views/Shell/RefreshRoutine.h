@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <vector>
 
 namespace quillo {
@@ -38,8 +39,14 @@ public:
     // calls only refresh.
     void start();
 
-    // In order: the watched names to the locator; one search whose hits reach its callback; the
-    // library sources read after it, and the index rebuilt from them; every watched library marked
+    // How long a refresh waits for its open-library search before it reads the libraries where they
+    // are: the search reads only /proc and takes milliseconds, but the list must never wait for one
+    // that is held up.
+    static constexpr std::chrono::milliseconds kLongestSearchWait{1000};
+
+    // In order: the watched names to the locator; one search whose hits reach its callback (or
+    // kLongestSearchWait, whichever ends first; the hits of a later end move the libraries, and that
+    // refreshes again); the library sources read after it, and the index rebuilt from them; every watched library marked
     // loaded, or with kNotAnsweringMessage when it did not answer or kMissingMessage when its bundle
     // was not there; all items of the index,
     // unfiltered, published to the extension. The index is rebuilt from the sources of before the
@@ -49,7 +56,7 @@ public:
     // meanwhile never comes back. The future finishes when this refresh has ended; it never fails.
     QFuture<void> refreshAndMarkLoaded();
 
-    // While the open-library search of a refresh runs (lsof, before the scan).
+    // While a refresh waits for its open-library search (before the scan).
     bool isSearching() const { return runningSearches_ > 0; }
 
 signals:

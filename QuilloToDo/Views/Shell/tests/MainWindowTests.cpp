@@ -32,11 +32,12 @@
 
 #include "Platform/Reminders/ReminderStore.h"
 #include "QuilloToDo/Services/RemindersExportService.h"
-#include "testing/PathPrefix.h"
+#include "testing/Gate.h"
 
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTest>
 
 #include <filesystem>
@@ -66,7 +67,17 @@ protected:
         });
     }
 
-    PostlabLibraryLocator locator_;
+    ~MainWindowTest() override {
+        search_.open();
+        QThreadPool::globalInstance()->waitForDone();  // a search let through still reads the gate
+    }
+
+    // The open-library search, a real one, held up while the gate is closed.
+    quillo::testing::Gate search_;
+    PostlabLibraryLocator locator_{nullptr, [this](const QSet<QString>& names) {
+                                       search_.pass();
+                                       return PostlabLibraryLocator::findOpenLibraries(names);
+                                   }};
     TodoIPCServer server_;
     RemindersExportService remindersExport_{&settings_, qPath(dir_.path() / "reminders_mapping.json"),
                                             std::make_unique<platform::ReminderStore>(dir_.path() / "reminders")};
@@ -126,21 +137,17 @@ TEST_F(MainWindowTest, TheSheetNotificationsAndTheExportButtonAskForTheirSheets)
     EXPECT_TRUE(window_->showRemindersExport());
 }
 
-// The open-library search that starts a refresh (an lsof of the test's own, which waits for a go)
-// keeps "Refresh now" disabled as the scan after it does.
+// The open-library search that starts a refresh (held up by the test) keeps "Refresh now" disabled
+// as the scan after it does.
 TEST_F(MainWindowTest, RefreshNowWaitsWhileTheRefreshSearchesForOpenLibraries) {
     libraries_.addLibrary(urlOf(bundle("a", "QuilloWindowSearch")));
-    const std::filesystem::path bin = dir_.path() / "bin";
-    std::filesystem::create_directories(bin);
-    quillo::testing::writeShellScript(bin / "lsof",
-                                      "while [ ! -e '" + (bin / "go").string() + "' ]; do sleep 0.01; done\n");
-    const quillo::testing::PathPrefix path(bin);
+    search_.close();
     window_->show();  // the first refresh starts with its search
     QuilloSymbolButton* refresh = window_->contentPane()->refreshButton();
     EXPECT_FALSE(refresh->isEnabled());
     EXPECT_FALSE(index_.isRefreshing());  // searching, not scanning yet
 
-    std::ofstream(bin / "go").put('\n');
+    search_.open();
     ASSERT_TRUE(waitUntil([&] { return refresh->isEnabled() && libraries_.watchedLibraries()[0]->isLoaded(); }));
 }
 

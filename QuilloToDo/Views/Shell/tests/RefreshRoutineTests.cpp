@@ -5,10 +5,11 @@
 #include "QuilloToDoKit/QuilloToDoModel/TodoIPCMessage.h"
 #include "QuilloToDo/Views/testing/WindowTestFixture.h"
 #include "testing/FinalCutProProcess.h"
+#include "testing/Gate.h"
 #include "testing/LeaseGate.h"
-#include "testing/PathPrefix.h"
 
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTcpSocket>
 
 #include <optional>
@@ -86,7 +87,17 @@ protected:
         QObject::connect(library, &WatchedLibrary::isLoadedChanged, [this] { events_.push_back("loaded"); });
     }
 
-    PostlabLibraryLocator locator_;
+    ~RefreshRoutineTest() override {
+        search_.open();
+        QThreadPool::globalInstance()->waitForDone();  // a search let through still reads the gate
+    }
+
+    // The open-library search, a real one, held up while the gate is closed.
+    quillo::testing::Gate search_;
+    PostlabLibraryLocator locator_{nullptr, [this](const QSet<QString>& names) {
+                                       search_.pass();
+                                       return PostlabLibraryLocator::findOpenLibraries(names);
+                                   }};
     TodoIPCServer server_;
     RefreshRoutine routine_{libraries_, index_, locator_, server_};
     std::vector<std::string> events_;
@@ -181,9 +192,10 @@ TEST_F(RefreshRoutineTest, AnEarlyScanOfAMovedLibraryIsNeverShown) {
 }
 
 // A refresh overtaken by a newer one neither marks nor publishes: the index may then still hold the
-// items of before, and the library removed in between would come back to the extension. An lsof of
-// the test's own lets both searches end together, so that the two refreshes overlap; which of their
-// scans ends first is up to the index, so the removal is tried a few times.
+// items of before, and the library removed in between would come back to the extension. Both
+// searches are held and let go together (the second queued behind the first), so that the two
+// refreshes overlap; which of their scans ends first is up to the index, so the removal is tried a
+// few times.
 TEST_F(RefreshRoutineTest, OnlyTheNewestOfOverlappingRefreshesPublishes) {
     fs::create_directories(dir_.path() / "a");
     {
@@ -208,20 +220,13 @@ TEST_F(RefreshRoutineTest, OnlyTheNewestOfOverlappingRefreshesPublishes) {
         ASSERT_TRUE(waitUntil([&] { return !extension->lists.empty() && extension->lists.back().size() == 41; }));
         extension->lists.clear();
 
-        const fs::path bin = dir_.path() / ("bin" + std::to_string(attempt));
-        fs::create_directories(bin);
-        quillo::testing::writeShellScript(bin / "lsof", "touch '" + bin.string() +
-                                                            "/started.'$$\n"
-                                                            "n=0\n"
-                                                            "while [ $(ls '" +
-                                                            bin.string() +
-                                                            "' | grep -c '^started') -lt 2 ] && [ $n -lt 5000 ]; do\n"
-                                                            "  sleep 0.001; n=$((n+1))\n"
-                                                            "done\n");
-        const quillo::testing::PathPrefix path(bin);
+        search_.close();
+        const int passes = search_.passes();
         const auto first = routine_.refreshAndMarkLoaded();
         libraries_.removeLibrary(1);
         const auto second = routine_.refreshAndMarkLoaded();
+        ASSERT_TRUE(waitUntil([&] { return search_.passes() == passes + 1; }));
+        search_.open();
         ASSERT_TRUE(awaitFuture(first));
         ASSERT_TRUE(awaitFuture(second));
 
@@ -232,6 +237,33 @@ TEST_F(RefreshRoutineTest, OnlyTheNewestOfOverlappingRefreshesPublishes) {
         }
         EXPECT_EQ(index_.items().size(), 36u);
     }
+}
+
+// A search that is held up does not hold up the list: the refresh reads the library where it is and
+// publishes. When the search ends, the library follows to where Final Cut Pro has it open, and the
+// refresh that this starts shows it from there.
+TEST_F(RefreshRoutineTest, TheListIsPublishedWithoutWaitingForAHeldUpSearch) {
+    const auto added = bundle("added", "QuilloRefreshHeld", 1);
+    const auto live = bundle("live", "QuilloRefreshHeld", 4);
+    libraries_.addLibrary(urlOf(added));
+    quillo::testing::FinalCutProProcess application(dir_.path(), {qPath(live / "Day 1/CurrentVersion.fcpevent")});
+    ASSERT_TRUE(application.isReady());
+    auto extension = connectExtension();
+
+    search_.close();
+    routine_.start();
+    ASSERT_TRUE(waitUntil([&] { return extension->lists.size() == 1; }));
+    EXPECT_EQ(search_.passes(), 1);  // still held
+    EXPECT_FALSE(routine_.isSearching());
+    EXPECT_TRUE(libraries_.watchedLibraries()[0]->isLoaded());
+    EXPECT_EQ(index_.items().size(), 1u);
+    EXPECT_EQ(extension->lists[0].size(), 1u);
+
+    search_.open();
+    ASSERT_TRUE(waitUntil([&] { return extension->lists.size() == 2; }));
+    EXPECT_EQ(libraries_.watchedLibraries()[0]->url(), urlOf(live));
+    EXPECT_EQ(extension->lists[1].size(), 4u);
+    EXPECT_EQ(index_.items().size(), 4u);
 }
 
 // A library that did not answer is not marked loaded: the refresh ends, the others are loaded, and it
