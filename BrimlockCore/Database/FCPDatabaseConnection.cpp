@@ -4,6 +4,7 @@
 #include "BrimlockCore/Database/DamagedStore.h"
 #include "BrimlockCore/Database/FCPDatabaseError.h"
 #include "BrimlockCore/Database/SQLiteStatement.h"
+#include "BrimlockCore/Database/TickingVFS.h"
 #include "BrimlockCore/Database/StoreVocabulary.h"
 #include "BrimlockCore/PropertyList/BlobDecoder.h"
 
@@ -212,7 +213,9 @@ FCPDatabaseConnection::FCPDatabaseConnection(std::string path) : path_(std::move
     sqlite3* handle = nullptr;
     // One thread at a time uses a connection, so it needs no lock of its own.
     const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-    const int result = sqlite3_open_v2(uri.c_str(), &handle, flags, nullptr);
+    // Through a VFS that ticks at each read: a statement can read for long (the collection index
+    // reads whole tables) on a slow share, and whoever waits on it tells that from a read that stopped.
+    const int result = sqlite3_open_v2(uri.c_str(), &handle, flags, tickingVFS());
     if (result != SQLITE_OK || handle == nullptr) {
         const std::string message = handle != nullptr ? sqlite3_errmsg(handle) : "Unknown error";
         sqlite3_close(handle);

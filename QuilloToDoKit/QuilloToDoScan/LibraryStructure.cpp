@@ -4,6 +4,7 @@
 
 #include "BrimlockCore/Database/DamagedStore.h"
 #include "BrimlockCore/Database/LibraryScanner.h"
+#include "BrimlockCore/Database/ReadTicks.h"
 #include "BrimlockCore/Database/StoreVersion.h"
 
 #include <algorithm>
@@ -36,6 +37,7 @@ std::vector<SidebarLibrary> structure(const std::vector<ScannedLibrarySource>& s
 
 std::optional<SidebarLibrary> libraryStructure(const ScannedLibrarySource& source,
                                                const std::vector<SidebarLibrary>& previous, ReadProgress* progress) {
+    const brimlock::ReadTicks ticks(ReadProgress::ticking(progress));
     brimlock::FCPLibrary library;
     // A library that cannot be listed gets no entry at all.
     const bool listed =

@@ -7,6 +7,7 @@
 #include "BrimlockCore/Database/DamagedStore.h"
 #include "BrimlockCore/Database/FCPDatabaseConnection.h"
 #include "BrimlockCore/Database/LibraryScanner.h"
+#include "BrimlockCore/Database/ReadTicks.h"
 #include "BrimlockCore/Resolver/MulticamMediaIndex.h"
 #include "BrimlockCore/Database/RoleResolver.h"
 #include "BrimlockCore/Database/StoreVersion.h"
@@ -328,6 +329,8 @@ std::vector<TodoItem> TodoScanner::scanLibrary(const ScannedLibrarySource& libra
 
 std::vector<TodoItem> TodoScanner::scanLibraries(std::span<const ScannedLibrarySource> libraries,
                                                  const std::vector<TodoItem>& previous, ReadProgress* progress) const {
+    // Reads tick as they go, on this thread and on each worker, so that only one that stopped is given up.
+    const brimlock::ReadTicks ticks(ReadProgress::ticking(progress));
     std::vector<brimlock::FCPLibrary> listed(libraries.size());
     // The events of all libraries in scan order.
     std::size_t eventCount = 0;
@@ -358,6 +361,7 @@ std::vector<TodoItem> TodoScanner::scanLibraries(std::span<const ScannedLibraryS
     // with many timelines is still being read.
     std::atomic<std::size_t> nextEvent = 0;
     const auto read = [&events, &nextEvent, progress] {
+        const brimlock::ReadTicks workerTicks(ReadProgress::ticking(progress));
         for (std::size_t e = nextEvent++; e < events.size(); e = nextEvent++) {
             EventScan& scan = events[e];
             scan.version = brimlock::StoreVersion::of(scan.event->databaseURL);
