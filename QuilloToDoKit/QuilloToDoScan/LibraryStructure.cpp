@@ -5,7 +5,7 @@
 #include "BrimlockCore/Database/DamagedStore.h"
 #include "BrimlockCore/Database/LibraryScanner.h"
 #include "BrimlockCore/Database/ReadTicks.h"
-#include "BrimlockCore/Database/StoreVersion.h"
+#include "BrimlockCore/Database/StoreSnapshot.h"
 
 #include <algorithm>
 
@@ -49,8 +49,9 @@ std::optional<SidebarLibrary> libraryStructure(const ScannedLibrarySource& sourc
     for (const auto& event : library.events) {
         SidebarEvent sidebarEvent{source.name, event.name, {}};
         std::vector<brimlock::FCPTimelineInfo> timelines;
-        const bool whole = brimlock::StoreVersion::readWhole(
-            event.databaseURL, [&] { timelines = brimlock::LibraryScanner::timelinesOf(event.databaseURL); });
+        const bool whole = brimlock::StoreSnapshot::readWhole(
+            event.databaseURL,
+            [&](const std::filesystem::path& store) { timelines = brimlock::LibraryScanner::timelinesOf(store); });
         if (whole) {
             sidebarEvent.timelines.reserve(timelines.size());
             for (const auto& timeline : timelines) sidebarEvent.timelines.push_back({timeline.id, timeline.name});

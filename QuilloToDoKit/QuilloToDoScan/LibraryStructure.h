@@ -34,9 +34,10 @@ struct SidebarLibrary {
 };
 
 // The sidebar tree of the watched libraries. Opens each event database only to list its timelines;
-// touches no shared state, so it may run on any thread. An event database the editor wrote while it
-// was read (see brimlock::StoreVersion) is read again a few times; one that never reads whole keeps
-// its timelines in `previous` (its library's by bookmark, its event's by name), none without one.
+// touches no shared state, so it may run on any thread. An event database is read as SQLite would
+// read it (see brimlock::StoreSnapshot); one the editor wrote while it was read is read again a few
+// times; one that never reads whole keeps its timelines in `previous` (its library's by bookmark, its
+// event's by name), none without one.
 namespace LibraryStructureScanner {
 
 // One entry per source, in the given order, but for libraries that cannot be listed; never fails.

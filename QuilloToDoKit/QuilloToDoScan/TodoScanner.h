@@ -17,8 +17,10 @@ class ReadProgress;
 // between scans: each call reads the bundles afresh, one resolver per timeline. Calls of scan() run
 // one at a time, like an actor's.
 //
-// An event database the editor wrote while it was read (see brimlock::StoreVersion) is read again,
-// alone, a few times; one that never reads whole keeps its items of the scan before, `previous`
+// An event database is read as SQLite would read it (see brimlock::StoreSnapshot: beside a journal
+// of a write not finished, or a write-ahead log, from a private copy). One the editor wrote while it
+// was read is read again, alone, a few times; one that never reads whole keeps its items of the scan
+// before, `previous`
 // (those of its library's bookmark and its event name, in their order there), rather than show what a
 // torn store gives: none when there were none.
 class TodoScanner {
