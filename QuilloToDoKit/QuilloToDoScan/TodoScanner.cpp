@@ -321,18 +321,20 @@ unsigned TodoScanner::defaultThreads() noexcept {
 }
 
 std::vector<TodoItem> TodoScanner::scan(const std::vector<ScannedLibrarySource>& libraries,
-                                        const std::vector<TodoItem>& previous) {
+                                        const std::vector<TodoItem>& previous,
+                                        std::vector<EventNotReadWhole>* notReadWhole) {
     const std::lock_guard serialised(scanning_);
-    return scanLibraries(libraries, previous, nullptr);
+    return scanLibraries(libraries, previous, nullptr, notReadWhole);
 }
 
 std::vector<TodoItem> TodoScanner::scanLibrary(const ScannedLibrarySource& library,
                                                const std::vector<TodoItem>& previous, ReadProgress* progress) const {
-    return scanLibraries(std::span(&library, 1), previous, progress);
+    return scanLibraries(std::span(&library, 1), previous, progress, nullptr);
 }
 
 std::vector<TodoItem> TodoScanner::scanLibraries(std::span<const ScannedLibrarySource> libraries,
-                                                 const std::vector<TodoItem>& previous, ReadProgress* progress) const {
+                                                 const std::vector<TodoItem>& previous, ReadProgress* progress,
+                                                 std::vector<EventNotReadWhole>* notReadWhole) const {
     // Reads tick as they go, on this thread and on each worker, so that only one that stopped is given up.
     const brimlock::ReadTicks ticks(ReadProgress::ticking(progress));
     std::vector<brimlock::FCPLibrary> listed(libraries.size());
@@ -402,6 +404,7 @@ std::vector<TodoItem> TodoScanner::scanLibraries(std::span<const ScannedLibraryS
         scan.failures.clear();
         scan.openFailure = nullptr;
         scan.kept = itemsBefore(scan, previous);
+        if (notReadWhole != nullptr) notReadWhole->push_back({scan.source->name, scan.event->name});
     }
 
     // Every marker is found: the items go straight into one list sized once, each timeline's from

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,14 @@ class ReadProgress;
 // torn store gives: none when there were none.
 class TodoScanner {
 public:
+    // An event no read of which saw one whole version: it kept its items of the scan before.
+    struct EventNotReadWhole {
+        std::string libraryName;
+        std::string eventName;
+
+        bool operator==(const EventNotReadWhole&) const = default;
+    };
+
     // Up to `maximumThreads` timelines are read at once (0 counts as 1), each thread on connections of
     // its own; the items come in the same order whatever the count.
     explicit TodoScanner(unsigned maximumThreads = defaultThreads());
@@ -33,10 +42,12 @@ public:
     // thread); 1 on a machine of one or two cores.
     static unsigned defaultThreads() noexcept;
 
-    // Library after library in the given order; never fails: a library, event or timeline that cannot
-    // be read adds nothing.
+    // Library after library in the given order; a library, event or timeline that cannot be read adds
+    // nothing. The events that kept their items of the scan before go to `notReadWhole` where given.
+    // Throws only what is no damaged store (a thread that cannot be made).
     std::vector<TodoItem> scan(const std::vector<ScannedLibrarySource>& libraries,
-                               const std::vector<TodoItem>& previous = {});
+                               const std::vector<TodoItem>& previous = {},
+                               std::vector<EventNotReadWhole>* notReadWhole = nullptr);
     // One library's items, as scan() gives them. Not serialised with other calls; `progress` ticks as
     // the library is listed and each of its events and timelines is read.
     std::vector<TodoItem> scanLibrary(const ScannedLibrarySource& library, const std::vector<TodoItem>& previous,
@@ -50,7 +61,8 @@ public:
 
 private:
     std::vector<TodoItem> scanLibraries(std::span<const ScannedLibrarySource> libraries,
-                                        const std::vector<TodoItem>& previous, ReadProgress* progress) const;
+                                        const std::vector<TodoItem>& previous, ReadProgress* progress,
+                                        std::vector<EventNotReadWhole>* notReadWhole) const;
 
     unsigned maximumThreads_;
     std::mutex scanning_;
