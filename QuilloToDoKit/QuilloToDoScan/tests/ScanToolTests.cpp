@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <unistd.h>
 
 using namespace quillo;
 using namespace quillo::testing;
@@ -72,6 +75,25 @@ TEST(ScanTool, SaysSoWhenAnEventCouldNotBeReadWhole) {
     EXPECT_EQ(items[0].rawText, "extra");
     EXPECT_NE(textOf(errors).find("quillotodo-scan: Cut / Day 1: "), std::string::npos) << textOf(errors);
     write.commit();
+}
+
+// A scan that fails (no thread can be made: the process is at its user's process limit, which root
+// is exempt from, so it runs as nobody) prints no list, says why on stderr and exits 1.
+TEST(ScanTool, SaysWhyWhenTheScanFails) {
+    if (std::thread::hardware_concurrency() <= 2) GTEST_SKIP() << "the scan makes no thread of its own here";
+    TemporaryDirectory dir;
+    std::filesystem::permissions(dir.path(),
+                                 std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                     std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    const auto bundle = twoEventLibrary(dir.path());
+    const auto errors = dir.path() / "errors";
+    const std::string asNobody = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const auto run = runCommand(asNobody + "prlimit --nproc=0 -- " + QUILLOTODO_SCAN_TOOL + " " + shellQuoted(bundle) +
+                                " 2>" + shellQuoted(errors));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(textOf(errors), "quillotodo-scan: the scan failed: Resource temporarily unavailable\n");
 }
 
 TEST(ScanTool, PrintsTheToDosAsOneTodoListLine) {
