@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 namespace quillo {
@@ -25,10 +26,12 @@ struct ItemsRead {
     IndexController::Failures failed;
 };
 
-// Runs `read` (a read of `source` under the watch); false, with what went wrong in `failed`, when it
-// threw: a fault of ours (a thread that cannot be made), never a damaged library, which reads as less.
+// Whether `read`, a read of `source` under the watch, was answered; nothing, with what went wrong in
+// `failed`, when it threw: a fault of ours (a thread that cannot be made), never a damaged library,
+// which reads as less.
 template <class Read>
-bool readOrFail(const ScannedLibrarySource& source, IndexController::Failures& failed, Read&& read) {
+std::optional<bool> answeredOrFailed(const ScannedLibrarySource& source, IndexController::Failures& failed,
+                                     Read&& read) {
     try {
         return std::forward<Read>(read)();
     } catch (const std::exception& failure) {
@@ -36,7 +39,7 @@ bool readOrFail(const ScannedLibrarySource& source, IndexController::Failures& f
     } catch (...) {
         failed[source.bookmarkID] = {source.name, "unknown failure"};
     }
-    return false;
+    return std::nullopt;
 }
 
 // Library after library, each under the watch; one that does not answer or whose read failed keeps
@@ -47,22 +50,20 @@ StructureRead readStructure(LibraryReadWatch& watch, const std::vector<ScannedLi
     for (const auto& source : sources) {
         auto found = std::make_shared<std::optional<SidebarLibrary>>();
         auto missing = std::make_shared<bool>(false);
-        bool answered = false;
-        const bool done = readOrFail(source, read.failed, [&] {
+        const std::optional<bool> answered = answeredOrFailed(source, read.failed, [&] {
             // Looked for under the watch too: on a share that hangs, even that waits.
-            answered = watch.read(source.url, [source, previous, found, missing](ReadProgress& progress) {
+            return watch.read(source.url, [source, previous, found, missing](ReadProgress& progress) {
                 std::error_code error;
                 *missing = !std::filesystem::is_directory(source.url, error);
                 *found = LibraryStructureScanner::libraryStructure(source, *previous, &progress);
             });
-            return true;
         });
-        if (answered) {
+        if (answered == true) {
             if (*missing) read.missing.insert(source.bookmarkID);
             if (*found) read.structure.push_back(std::move(**found));
             continue;
         }
-        if (done) read.notAnswering.insert(source.bookmarkID);
+        if (answered) read.notAnswering.insert(source.bookmarkID);
         const auto before = std::find_if(previous->begin(), previous->end(), [&](const SidebarLibrary& library) {
             return library.id() == source.bookmarkID;
         });
@@ -73,8 +74,9 @@ StructureRead readStructure(LibraryReadWatch& watch, const std::vector<ScannedLi
 }
 
 // Library after library, each under the watch; one that does not answer or whose read failed keeps
-// its items of the refresh before. The libraries' lists are joined once, at their exact size: appending one list to
-// another would double the room of the joined list, and the index keeps that room.
+// its items of the refresh before. The libraries' lists are joined once, at their exact size:
+// appending one list to another would double the room of the joined list, and the index keeps that
+// room.
 ItemsRead readItemsOf(LibraryReadWatch& watch, const std::shared_ptr<const TodoScanner>& scanner,
                       const std::vector<ScannedLibrarySource>& sources,
                       const std::shared_ptr<const TodoItems>& previous) {
@@ -83,18 +85,16 @@ ItemsRead readItemsOf(LibraryReadWatch& watch, const std::shared_ptr<const TodoS
     std::size_t total = 0;
     for (const auto& source : sources) {
         auto found = std::make_shared<TodoItems>();
-        bool answered = false;
-        const bool done = readOrFail(source, read.failed, [&] {
-            answered = watch.read(source.url, [scanner, source, previous, found](ReadProgress& progress) {
+        const std::optional<bool> answered = answeredOrFailed(source, read.failed, [&] {
+            return watch.read(source.url, [scanner, source, previous, found](ReadProgress& progress) {
                 *found = scanner->scanLibrary(source, *previous, &progress);
             });
-            return true;
         });
         TodoItems& part = parts.emplace_back();
-        if (answered) {
+        if (answered == true) {
             part = std::move(*found);
         } else {
-            if (done) read.notAnswering.insert(source.bookmarkID);
+            if (answered) read.notAnswering.insert(source.bookmarkID);
             std::copy_if(previous->begin(), previous->end(), std::back_inserter(part),
                          [&](const TodoItem& item) { return item.libraryBookmarkID == source.bookmarkID; });
             part.shrink_to_fit();
