@@ -93,7 +93,9 @@ TEST(ScanTool, SaysWhyWhenTheScanFails) {
                                 " 2>" + shellQuoted(errors));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, "");
-    EXPECT_EQ(textOf(errors), "quillotodo-scan: the scan failed: Resource temporarily unavailable\n");
+    // The first line: a leak checker's exit, which needs a thread too, may add its own.
+    const std::string said = textOf(errors);
+    EXPECT_EQ(said.substr(0, said.find('\n')), "quillotodo-scan: the scan failed: Resource temporarily unavailable");
 }
 
 TEST(ScanTool, PrintsTheToDosAsOneTodoListLine) {
