@@ -2,7 +2,7 @@
 //   quillotodo-scan BUNDLE...               the to-dos, as one line: the todoList message
 //   quillotodo-scan --structure BUNDLE...   the sidebar structure of the bundles
 // Each bundle is a watched library named after the bundle (without extension), with the bookmark ids
-// "B1", "B2", ... in argument order. Exits 1, saying why on stderr, when the to-dos printed are not
+// "B1", "B2", ... in argument order. Exits 1, saying why on stderr, when what it printed is not
 // all: an event could not be read whole, or the scan failed.
 
 #include "Platform/Foundation/Coding.h"
@@ -25,8 +25,8 @@ const quillo::tools::ToolSpec kTool{
     .about =
         "Prints the to-dos of library bundles as one todoList message, or their sidebar structure, as JSON.\n"
         "Each bundle is a watched library named after it, with the bookmark ids B1, B2, ... in order.\n"
-        "Exits 1, saying why on stderr, when an event could not be read whole (its to-dos are missing) or the\n"
-        "scan failed.",
+        "Exits 1, saying why on stderr, when an event could not be read whole (its to-dos or timelines are\n"
+        "missing) or the scan failed.",
     .options = {{"structure", "print the sidebar structure of the bundles instead"}},
     .minOperands = 1,
 };
@@ -51,25 +51,26 @@ platform::JSON structureJSON(const std::vector<quillo::SidebarLibrary>& librarie
 int main(int argc, char** argv) {
     const auto arguments = quillo::tools::readToolArguments(kTool, argc, argv);
     const auto sources = quillo::tools::librarySources(kTool, arguments.operands);
-    if (arguments.isSet("structure")) {
-        std::cout << platform::serializeJSON(structureJSON(quillo::LibraryStructureScanner::structure(sources)))
-                  << '\n';
-        return 0;
-    }
-    std::vector<quillo::TodoScanner::EventNotReadWhole> notReadWhole;
+    const bool structure = arguments.isSet("structure");
+    std::vector<quillo::EventNotReadWhole> notReadWhole;
     try {
-        quillo::TodoScanner scanner;
-        const auto items = scanner.scan(sources, {}, &notReadWhole);
-        std::cout << quillo::encodeMessage(quillo::TodoIPCMessage::todoList(items)) << '\n';
+        if (structure) {
+            const auto libraries = quillo::LibraryStructureScanner::structure(sources, {}, &notReadWhole);
+            std::cout << platform::serializeJSON(structureJSON(libraries)) << '\n';
+        } else {
+            quillo::TodoScanner scanner;
+            const auto items = scanner.scan(sources, {}, &notReadWhole);
+            std::cout << quillo::encodeMessage(quillo::TodoIPCMessage::todoList(items)) << '\n';
+        }
     } catch (const std::exception& failure) {
         std::cerr << kTool.name << ": the scan failed: " << failure.what() << '\n';
         return 1;
     }
-    // The list printed lacks their to-dos: it is no whole list.
+    // What was printed lacks these events' to-dos or timelines: it is not whole.
     for (const auto& event : notReadWhole) {
         std::cerr << kTool.name << ": " << event.libraryName << " / " << event.eventName
                   << ": no whole version of the event could be read (a write of the editor's under way?); its "
-                     "to-dos are missing\n";
+                  << (structure ? "timelines" : "to-dos") << " are missing\n";
     }
     return notReadWhole.empty() ? 0 : 1;
 }

@@ -26,17 +26,20 @@ const SidebarEvent* eventBefore(const std::vector<SidebarLibrary>& previous, con
 }  // namespace
 
 std::vector<SidebarLibrary> structure(const std::vector<ScannedLibrarySource>& sources,
-                                      const std::vector<SidebarLibrary>& previous) {
+                                      const std::vector<SidebarLibrary>& previous,
+                                      std::vector<EventNotReadWhole>* notReadWhole) {
     std::vector<SidebarLibrary> libraries;
     libraries.reserve(sources.size());
     for (const auto& source : sources) {
-        if (auto library = libraryStructure(source, previous)) libraries.push_back(std::move(*library));
+        if (auto library = libraryStructure(source, previous, nullptr, notReadWhole))
+            libraries.push_back(std::move(*library));
     }
     return libraries;
 }
 
 std::optional<SidebarLibrary> libraryStructure(const ScannedLibrarySource& source,
-                                               const std::vector<SidebarLibrary>& previous, ReadProgress* progress) {
+                                               const std::vector<SidebarLibrary>& previous, ReadProgress* progress,
+                                               std::vector<EventNotReadWhole>* notReadWhole) {
     const brimlock::ReadTicks ticks(ReadProgress::ticking(progress));
     brimlock::FCPLibrary library;
     // A library that cannot be listed gets no entry at all.
@@ -55,8 +58,10 @@ std::optional<SidebarLibrary> libraryStructure(const ScannedLibrarySource& sourc
         if (whole) {
             sidebarEvent.timelines.reserve(timelines.size());
             for (const auto& timeline : timelines) sidebarEvent.timelines.push_back({timeline.id, timeline.name});
-        } else if (const auto* before = eventBefore(previous, source.bookmarkID, event.name)) {
-            sidebarEvent.timelines = before->timelines;
+        } else {
+            if (const auto* before = eventBefore(previous, source.bookmarkID, event.name))
+                sidebarEvent.timelines = before->timelines;
+            if (notReadWhole != nullptr) notReadWhole->push_back({source.name, event.name});
         }
         sidebarLibrary.events.push_back(std::move(sidebarEvent));
         ReadProgress::tick(progress);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuilloToDoKit/QuilloToDoScan/EventNotReadWhole.h"
 #include "QuilloToDoKit/QuilloToDoScan/ScannedLibrarySource.h"
 
 #include <optional>
@@ -40,14 +41,17 @@ struct SidebarLibrary {
 // event's by name), none without one.
 namespace LibraryStructureScanner {
 
-// One entry per source, in the given order, but for libraries that cannot be listed; never fails.
+// One entry per source, in the given order, but for libraries that cannot be listed; never fails. The
+// events that kept their timelines in `previous` go to `notReadWhole` where given.
 std::vector<SidebarLibrary> structure(const std::vector<ScannedLibrarySource>& sources,
-                                      const std::vector<SidebarLibrary>& previous = {});
+                                      const std::vector<SidebarLibrary>& previous = {},
+                                      std::vector<EventNotReadWhole>* notReadWhole = nullptr);
 // One source's entry, as structure() makes it; none for a library that cannot be listed. `progress`
 // ticks as the library is listed and each of its events is read.
 std::optional<SidebarLibrary> libraryStructure(const ScannedLibrarySource& source,
                                                const std::vector<SidebarLibrary>& previous,
-                                               ReadProgress* progress = nullptr);
+                                               ReadProgress* progress = nullptr,
+                                               std::vector<EventNotReadWhole>* notReadWhole = nullptr);
 
 }  // namespace LibraryStructureScanner
 }  // namespace quillo

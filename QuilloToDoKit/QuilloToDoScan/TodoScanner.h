@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuilloToDoKit/QuilloToDoModel/TodoItem.h"
+#include "QuilloToDoKit/QuilloToDoScan/EventNotReadWhole.h"
 #include "QuilloToDoKit/QuilloToDoScan/ScannedLibrarySource.h"
 
 #include <cstdint>
@@ -26,14 +27,6 @@ class ReadProgress;
 // torn store gives: none when there were none.
 class TodoScanner {
 public:
-    // An event no read of which saw one whole version: it kept its items of the scan before.
-    struct EventNotReadWhole {
-        std::string libraryName;
-        std::string eventName;
-
-        bool operator==(const EventNotReadWhole&) const = default;
-    };
-
     // Up to `maximumThreads` timelines are read at once (0 counts as 1), each thread on connections of
     // its own; the items come in the same order whatever the count.
     explicit TodoScanner(unsigned maximumThreads = defaultThreads());

@@ -47,7 +47,7 @@ std::string textOf(const std::filesystem::path& file) {
 
 // During a write of the editor's the tool prints the version before it, whole. Where no whole
 // version can be had (no room for the private copy a hot journal is rolled back in) it still prints
-// what it read, but names the event left out on stderr and exits 1.
+// what it read, to-dos or structure, but names the event left out on stderr and exits 1.
 TEST(ScanTool, SaysSoWhenAnEventCouldNotBeReadWhole) {
     TemporaryDirectory dir;
     LibraryBuilder library(dir.path(), "Cut");
@@ -74,6 +74,14 @@ TEST(ScanTool, SaysSoWhenAnEventCouldNotBeReadWhole) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].rawText, "extra");
     EXPECT_NE(textOf(errors).find("quillotodo-scan: Cut / Day 1: "), std::string::npos) << textOf(errors);
+
+    const std::string listing =
+        std::string(QUILLOTODO_SCAN_TOOL) + " --structure " + shellQuoted(bundle) + " 2>" + shellQuoted(errors);
+    const auto structure = runCommand("TMPDIR=" + shellQuoted(full.path()) + " " + listing);
+    EXPECT_EQ(structure.status, 1);
+    EXPECT_EQ(platform::parseJSON(structure.output)[0]["events"].size(), 2u);
+    EXPECT_NE(textOf(errors).find("quillotodo-scan: Cut / Day 1: "), std::string::npos) << textOf(errors);
+    EXPECT_EQ(runCommand(listing).status, 0);
     write.commit();
 }
 
