@@ -204,11 +204,6 @@ private:
 }  // namespace
 
 FCPDatabaseConnection::FCPDatabaseConnection(std::string path) : path_(std::move(path)) {
-    // SQLite's memory statistics take one process-wide lock around every allocation, which serialises
-    // events read in parallel, and nothing reads them. The switch only works before SQLite starts;
-    // if something else started it first, the call fails and changes nothing.
-    static const int statisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    (void)statisticsOff;
     const std::string uri = uriFilename(path_);
     sqlite3* handle = nullptr;
     // One thread at a time uses a connection, so it needs no lock of its own.

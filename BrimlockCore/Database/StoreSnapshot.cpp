@@ -1,6 +1,7 @@
 #include "BrimlockCore/Database/StoreSnapshot.h"
 
 #include "BrimlockCore/Database/ReadTicks.h"
+#include "BrimlockCore/Database/TickingVFS.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -60,7 +61,7 @@ bool copyFile(const std::filesystem::path& from, const std::filesystem::path& to
 // in its log, leaving a database that reads whole on its own.
 bool recover(const std::filesystem::path& database) {
     sqlite3* db = nullptr;
-    const int opened = sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int opened = sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, tickingVFS());
     std::string mode;
     // The first read rolls a hot journal back; leaving WAL mode checkpoints the log into the file.
     const bool done = opened == SQLITE_OK &&

@@ -95,6 +95,10 @@ int tickingOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int fla
 }
 
 sqlite3_vfs* registered() {
+    // SQLite's memory statistics take one process-wide lock around every allocation, which serialises
+    // events read in parallel, and nothing reads them. The switch only works before SQLite starts,
+    // which finding a VFS does; if something else started it first, the call changes nothing.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     defaultVFS = sqlite3_vfs_find(nullptr);
     if (defaultVFS == nullptr || defaultVFS->iVersion < 1) return nullptr;
     // The default VFS's own calls but xOpen: they take the VFS only for what is copied with it.
