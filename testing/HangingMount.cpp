@@ -37,7 +37,7 @@ std::string firstLine(int descriptor) {
 
 bool HangingMount::isPossible() { return ::access("/dev/fuse", R_OK | W_OK) == 0; }
 
-HangingMount::HangingMount(const std::filesystem::path& source)
+HangingMount::HangingMount(const std::filesystem::path& source, std::chrono::milliseconds delay)
     : mountPoint_(work_.path() / "mount"), hangFile_(work_.path() / "hang") {
     std::filesystem::create_directory(mountPoint_);
     if (!isPossible()) {
@@ -58,12 +58,16 @@ HangingMount::HangingMount(const std::filesystem::path& source)
     const std::string hangPath = hangFile_.string();
     std::string python = "/usr/bin/python3";
     std::string hangWhile = "--hang-while";
+    std::string delayOption = "--delay";
+    std::string seconds = std::to_string(static_cast<double>(delay.count()) / 1000.0);
     char* arguments[] = {python.data(),
                          const_cast<char*>(script.c_str()),
                          const_cast<char*>(sourcePath.c_str()),
                          const_cast<char*>(mountPath.c_str()),
                          hangWhile.data(),
                          const_cast<char*>(hangPath.c_str()),
+                         delayOption.data(),
+                         seconds.data(),
                          nullptr};
     const int spawned = ::posix_spawn(&process_, python.c_str(), &actions, nullptr, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);

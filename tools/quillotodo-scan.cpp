@@ -2,7 +2,8 @@
 //   quillotodo-scan BUNDLE...               the to-dos, as one line: the todoList message
 //   quillotodo-scan --structure BUNDLE...   the sidebar structure of the bundles
 // Each bundle is a watched library named after the bundle (without extension), with the bookmark ids
-// "B1", "B2", ... in argument order.
+// "B1", "B2", ... in argument order. Exits 1, saying why on stderr, when what it printed is not
+// all: an event could not be read whole, or the scan failed.
 
 #include "Platform/Foundation/Coding.h"
 #include "QuilloToDoKit/QuilloToDoModel/TodoIPCMessage.h"
@@ -12,7 +13,9 @@
 #include "tools/LibraryOperands.h"
 #include "tools/ToolCommandLine.h"
 
+#include <exception>
 #include <iostream>
+#include <vector>
 
 namespace {
 
@@ -21,7 +24,9 @@ const quillo::tools::ToolSpec kTool{
     .synopsis = "[--structure] BUNDLE...",
     .about =
         "Prints the to-dos of library bundles as one todoList message, or their sidebar structure, as JSON.\n"
-        "Each bundle is a watched library named after it, with the bookmark ids B1, B2, ... in order.",
+        "Each bundle is a watched library named after it, with the bookmark ids B1, B2, ... in order.\n"
+        "Exits 1, saying why on stderr, when an event could not be read whole (its to-dos or timelines are\n"
+        "missing) or the scan failed.",
     .options = {{"structure", "print the sidebar structure of the bundles instead"}},
     .minOperands = 1,
 };
@@ -46,13 +51,26 @@ platform::JSON structureJSON(const std::vector<quillo::SidebarLibrary>& librarie
 int main(int argc, char** argv) {
     const auto arguments = quillo::tools::readToolArguments(kTool, argc, argv);
     const auto sources = quillo::tools::librarySources(kTool, arguments.operands);
-    if (arguments.isSet("structure")) {
-        std::cout << platform::serializeJSON(structureJSON(quillo::LibraryStructureScanner::structure(sources)))
-                  << '\n';
-        return 0;
+    const bool structure = arguments.isSet("structure");
+    std::vector<quillo::EventNotReadWhole> notReadWhole;
+    try {
+        if (structure) {
+            const auto libraries = quillo::LibraryStructureScanner::structure(sources, {}, &notReadWhole);
+            std::cout << platform::serializeJSON(structureJSON(libraries)) << '\n';
+        } else {
+            quillo::TodoScanner scanner;
+            const auto items = scanner.scan(sources, {}, &notReadWhole);
+            std::cout << quillo::encodeMessage(quillo::TodoIPCMessage::todoList(items)) << '\n';
+        }
+    } catch (const std::exception& failure) {
+        std::cerr << kTool.name << ": the scan failed: " << failure.what() << '\n';
+        return 1;
     }
-    quillo::TodoScanner scanner;
-    const auto items = scanner.scan(sources);
-    std::cout << quillo::encodeMessage(quillo::TodoIPCMessage::todoList(items)) << '\n';
-    return 0;
+    // What was printed lacks these events' to-dos or timelines: it is not whole.
+    for (const auto& event : notReadWhole) {
+        std::cerr << kTool.name << ": " << event.libraryName << " / " << event.eventName
+                  << ": no whole version of the event could be read (a write of the editor's under way?); its "
+                  << (structure ? "timelines" : "to-dos") << " are missing\n";
+    }
+    return notReadWhole.empty() ? 0 : 1;
 }

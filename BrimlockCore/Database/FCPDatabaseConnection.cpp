@@ -4,6 +4,7 @@
 #include "BrimlockCore/Database/DamagedStore.h"
 #include "BrimlockCore/Database/FCPDatabaseError.h"
 #include "BrimlockCore/Database/SQLiteStatement.h"
+#include "BrimlockCore/Database/TickingVFS.h"
 #include "BrimlockCore/Database/StoreVocabulary.h"
 #include "BrimlockCore/PropertyList/BlobDecoder.h"
 
@@ -203,16 +204,13 @@ private:
 }  // namespace
 
 FCPDatabaseConnection::FCPDatabaseConnection(std::string path) : path_(std::move(path)) {
-    // SQLite's memory statistics take one process-wide lock around every allocation, which serialises
-    // events read in parallel, and nothing reads them. The switch only works before SQLite starts;
-    // if something else started it first, the call fails and changes nothing.
-    static const int statisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    (void)statisticsOff;
     const std::string uri = uriFilename(path_);
     sqlite3* handle = nullptr;
     // One thread at a time uses a connection, so it needs no lock of its own.
     const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-    const int result = sqlite3_open_v2(uri.c_str(), &handle, flags, nullptr);
+    // Through a VFS that ticks at each read: a statement can read for long (the collection index
+    // reads whole tables) on a slow share, and whoever waits on it tells that from a read that stopped.
+    const int result = sqlite3_open_v2(uri.c_str(), &handle, flags, tickingVFS());
     if (result != SQLITE_OK || handle == nullptr) {
         const std::string message = handle != nullptr ? sqlite3_errmsg(handle) : "Unknown error";
         sqlite3_close(handle);

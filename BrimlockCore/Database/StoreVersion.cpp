@@ -2,31 +2,40 @@
 
 #include "Platform/Foundation/ReadOnlyFile.h"
 
-#include <thread>
-
 namespace brimlock {
 
 namespace {
 
 using platform::ReadOnlyFile;
 
-bool journalIsHot(const std::filesystem::path& database) {
-    std::filesystem::path journal = database;
-    journal += "-journal";
-    const ReadOnlyFile file(journal);
-    const auto status = file.regularStatus();
-    if (!status || status->st_size <= 0) return false;
-    // A committed journal that is kept (journal_mode=PERSIST) has its header zeroed.
-    unsigned char first[1] = {0};
-    return file.readAt(first, 0) && first[0] != 0;
+std::int64_t nanoseconds(const timespec& time) { return std::int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec; }
+
+StoreVersion::Beside stamp(const struct stat& status) {
+    return {static_cast<std::uintmax_t>(status.st_size), nanoseconds(status.st_mtim),
+            static_cast<std::uint64_t>(status.st_ino)};
+}
+
+std::filesystem::path beside(const std::filesystem::path& database, const char* suffix) {
+    std::filesystem::path path = database;
+    path += suffix;
+    return path;
 }
 
 }  // namespace
 
 std::optional<StoreVersion> StoreVersion::of(const std::filesystem::path& database) {
     StoreVersion version;
-    // The journal first: a write that begins after it is looked at changes the header.
-    version.beingWritten = journalIsHot(database);
+    // The journal and the log first: a write that begins after they are looked at changes the header.
+    {
+        const ReadOnlyFile journal(beside(database, "-journal"));
+        if (const auto status = journal.regularStatus()) {
+            version.journal = stamp(*status);
+            // A committed journal that is kept (journal_mode=PERSIST) has its header zeroed.
+            unsigned char first[1] = {0};
+            version.beingWritten = status->st_size > 0 && journal.readAt(first, 0) && first[0] != 0;
+        }
+    }
+    if (const auto status = ReadOnlyFile(beside(database, "-wal")).regularStatus()) version.wal = stamp(*status);
     const ReadOnlyFile file(database);
     const auto status = file.regularStatus();
     if (!status) return std::nullopt;
@@ -35,7 +44,7 @@ std::optional<StoreVersion> StoreVersion::of(const std::filesystem::path& databa
         version.changeCounter = std::uint32_t{counter[0]} << 24 | std::uint32_t{counter[1]} << 16 |
                                 std::uint32_t{counter[2]} << 8 | std::uint32_t{counter[3]};
     version.size = static_cast<std::uintmax_t>(status->st_size);
-    version.modifiedNanoseconds = std::int64_t{status->st_mtim.tv_sec} * 1'000'000'000 + status->st_mtim.tv_nsec;
+    version.modifiedNanoseconds = nanoseconds(status->st_mtim);
     version.device = status->st_dev;
     version.inode = status->st_ino;
     return version;
@@ -43,23 +52,8 @@ std::optional<StoreVersion> StoreVersion::of(const std::filesystem::path& databa
 
 bool StoreVersion::unchangedBetween(const std::optional<StoreVersion>& before,
                                     const std::optional<StoreVersion>& after) {
-    if (before && before->beingWritten) return false;
+    if (before && (before->beingWritten || before->hasLoggedFrames())) return false;
     return before == after;
-}
-
-bool StoreVersion::readWhole(const std::filesystem::path& database, const std::function<void()>& read, int attempts) {
-    auto pause = kFirstPause;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (attempt > 0) {
-            std::this_thread::sleep_for(pause);
-            pause *= 2;
-        }
-        const auto before = of(database);
-        if (before && before->beingWritten) continue;
-        read();
-        if (unchangedBetween(before, of(database))) return true;
-    }
-    return false;
 }
 
 }  // namespace brimlock

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 
 namespace brimlock {
@@ -11,10 +10,20 @@ namespace brimlock {
 // What a reader can tell, from outside SQLite, of the version of an event database on disk. The
 // editor writes its databases in rollback-journal mode, and a connection opened immutable (which
 // takes no locks, so that a scan never waits for or blocks the editor) reads the pages of an
-// unfinished write as they lie in the file: a torn store, which reads as fewer or other rows. A read
-// saw one whole version when the version taken before it shows no write under way and equals the one
-// taken after it.
+// unfinished write as they lie in the file: a torn store, which reads as fewer or other rows; nor does
+// it see the commits waiting in a write-ahead log. A read of the file saw one whole version when the
+// version taken before it shows no write under way and equals the one taken after it; StoreSnapshot
+// reads the others from a private copy.
 struct StoreVersion {
+    // A file beside the database, as it lies: a write changes it before, or instead of, the database.
+    struct Beside {
+        std::uintmax_t size = 0;
+        std::int64_t modifiedNanoseconds = 0;
+        std::uint64_t inode = 0;
+
+        bool operator==(const Beside&) const = default;
+    };
+
     // A rollback journal beside the database that is not empty and whose header is not zeroed, as
     // SQLite tells a hot journal: a write is under way, or was cut off and waits to be rolled back.
     bool beingWritten = false;
@@ -26,6 +35,12 @@ struct StoreVersion {
     // Another file put in its place.
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    // The rollback journal ("-journal") and the write-ahead log ("-wal") beside it, where there are.
+    std::optional<Beside> journal;
+    std::optional<Beside> wal;
+
+    // Whether the write-ahead log holds frames beyond its header: commits the file alone lacks.
+    bool hasLoggedFrames() const noexcept { return wal && wal->size > kWALHeaderSize; }
 
     bool operator==(const StoreVersion&) const = default;
 
@@ -41,11 +56,8 @@ struct StoreVersion {
     // neither time counts as unchanged: the read found the same unreadable file.
     static bool unchangedBetween(const std::optional<StoreVersion>& before, const std::optional<StoreVersion>& after);
 
-    // Runs `read` until a run saw one whole version of the store, at most `attempts` times, pausing
-    // before each run after the first; no run starts while a write is under way. False when every
-    // attempt overlapped a write: what the last run read is then not to be shown.
-    static bool readWhole(const std::filesystem::path& database, const std::function<void()>& read,
-                          int attempts = kReadAttempts);
+private:
+    static constexpr std::uintmax_t kWALHeaderSize = 32;
 };
 
 }  // namespace brimlock

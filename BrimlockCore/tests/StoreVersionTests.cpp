@@ -22,7 +22,6 @@ TEST(StoreVersion, AJournalCountsWhileItsHeaderIsWritten) {
     const fs::path database = library.finish() / "Day 1/CurrentVersion.fcpevent";
     const auto start = StoreVersion::of(database);
     ASSERT_TRUE(start);
-    EXPECT_TRUE(StoreVersion::readWhole(database, [] {}));
     {
         EditorWrite write(database, EditorWrite::kRewriteAllRows);
         EXPECT_TRUE(StoreVersion::of(database)->beingWritten);

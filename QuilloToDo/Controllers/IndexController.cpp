@@ -2,9 +2,12 @@
 
 #include "Platform/Bookmark/Bookmark.h"
 
+#include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <exception>
+#include <optional>
 #include <utility>
 
 namespace quillo {
@@ -15,33 +18,53 @@ struct StructureRead {
     SidebarStructure structure;
     std::set<std::string> notAnswering;
     std::set<std::string> missing;
+    IndexController::Failures failed;
 };
 
 struct ItemsRead {
     TodoItems items;
     std::set<std::string> notAnswering;
+    IndexController::Failures failed;
 };
 
-// Library after library, each under the watch; one that does not answer keeps its entry of the
-// refresh before, or is listed bare as a bundle that cannot be read is.
+// Whether `read`, a read of `source` under the watch, was answered; nothing, with what went wrong in
+// `failed`, when it threw: a fault of ours (a thread that cannot be made), never a damaged library,
+// which reads as less.
+template <class Read>
+std::optional<bool> answeredOrFailed(const ScannedLibrarySource& source, IndexController::Failures& failed,
+                                     Read&& read) {
+    try {
+        return std::forward<Read>(read)();
+    } catch (const std::exception& failure) {
+        failed[source.bookmarkID] = {source.name, failure.what()};
+    } catch (...) {
+        failed[source.bookmarkID] = {source.name, "unknown failure"};
+    }
+    return std::nullopt;
+}
+
+// Library after library, each under the watch; one that does not answer or whose read failed keeps
+// its entry of the refresh before, or is listed bare as a bundle that cannot be read is.
 StructureRead readStructure(LibraryReadWatch& watch, const std::vector<ScannedLibrarySource>& sources,
                             const std::shared_ptr<const SidebarStructure>& previous) {
     StructureRead read;
     for (const auto& source : sources) {
         auto found = std::make_shared<std::optional<SidebarLibrary>>();
         auto missing = std::make_shared<bool>(false);
-        // Looked for under the watch too: on a share that hangs, even that waits.
-        const bool answered = watch.read(source.url, [source, previous, found, missing](ReadProgress& progress) {
-            // One that cannot be read is as good as gone: nothing of it can be shown.
-            *missing = !platform::Bookmark::startAccessing(source.url);
-            *found = LibraryStructureScanner::libraryStructure(source, *previous, &progress);
+        const std::optional<bool> answered = answeredOrFailed(source, read.failed, [&] {
+            // Looked for under the watch too: on a share that hangs, even that waits.
+            return watch.read(source.url, [source, previous, found, missing](ReadProgress& progress) {
+                // One that cannot be read is as good as gone: nothing of it can be shown.
+                *missing = !platform::Bookmark::startAccessing(source.url);
+                *found = LibraryStructureScanner::libraryStructure(source, *previous, &progress);
+            });
         });
-        if (answered) {
+        if (answered == true) {
             if (*missing) read.missing.insert(source.bookmarkID);
             if (*found) read.structure.push_back(std::move(**found));
             continue;
         }
-        read.notAnswering.insert(source.bookmarkID);
+        if (answered) read.notAnswering.insert(source.bookmarkID);
         const auto before = std::find_if(previous->begin(), previous->end(), [&](const SidebarLibrary& library) {
             return library.id() == source.bookmarkID;
         });
@@ -51,9 +74,10 @@ StructureRead readStructure(LibraryReadWatch& watch, const std::vector<ScannedLi
     return read;
 }
 
-// Library after library, each under the watch; one that does not answer keeps its items of the
-// refresh before. The libraries' lists are joined once, at their exact size: appending one list to
-// another would double the room of the joined list, and the index keeps that room.
+// Library after library, each under the watch; one that does not answer or whose read failed keeps
+// its items of the refresh before. The libraries' lists are joined once, at their exact size:
+// appending one list to another would double the room of the joined list, and the index keeps that
+// room.
 ItemsRead readItemsOf(LibraryReadWatch& watch, const std::shared_ptr<const TodoScanner>& scanner,
                       const std::vector<ScannedLibrarySource>& sources,
                       const std::shared_ptr<const TodoItems>& previous) {
@@ -62,14 +86,16 @@ ItemsRead readItemsOf(LibraryReadWatch& watch, const std::shared_ptr<const TodoS
     std::size_t total = 0;
     for (const auto& source : sources) {
         auto found = std::make_shared<TodoItems>();
-        const bool answered = watch.read(source.url, [scanner, source, previous, found](ReadProgress& progress) {
-            *found = scanner->scanLibrary(source, *previous, &progress);
+        const std::optional<bool> answered = answeredOrFailed(source, read.failed, [&] {
+            return watch.read(source.url, [scanner, source, previous, found](ReadProgress& progress) {
+                *found = scanner->scanLibrary(source, *previous, &progress);
+            });
         });
         TodoItems& part = parts.emplace_back();
-        if (answered) {
+        if (answered == true) {
             part = std::move(*found);
         } else {
-            read.notAnswering.insert(source.bookmarkID);
+            if (answered) read.notAnswering.insert(source.bookmarkID);
             std::copy_if(previous->begin(), previous->end(), std::back_inserter(part),
                          [&](const TodoItem& item) { return item.libraryBookmarkID == source.bookmarkID; });
             part.shrink_to_fit();
@@ -112,6 +138,8 @@ QFuture<void> IndexController::refresh(std::vector<ScannedLibrarySource> librari
     if (libraries.empty()) {
         librariesNotAnswering_.clear();
         librariesMissing_.clear();
+        librariesFailed_.clear();
+        setLastRefreshError(std::nullopt);
         setItems(std::make_shared<const TodoItems>());
         setStructure({});
         return QtFuture::makeReadyFuture();
@@ -145,10 +173,11 @@ QFuture<void> IndexController::refresh(std::vector<ScannedLibrarySource> librari
                   }
                   setStructure(std::move(read.structure));
                   QFuture<ScanResult> items = itemsRead.isValid() ? itemsRead : readItems(refresh, sources);
-                  return items.then([notAnswering = std::move(read.notAnswering),
-                                     missing = std::move(read.missing)](ScanResult result) {
+                  return items.then([notAnswering = std::move(read.notAnswering), missing = std::move(read.missing),
+                                     failed = std::move(read.failed)](ScanResult result) {
                       result.notAnswering.insert(notAnswering.begin(), notAnswering.end());
                       result.missing = missing;
+                      result.failed.insert(failed.begin(), failed.end());
                       return result;
                   });
               })
@@ -167,7 +196,9 @@ QFuture<void> IndexController::refresh(std::vector<ScannedLibrarySource> librari
                   if (result.lists) publishItems(refresh, std::move(result));
                   finishRefresh();
               })
-        .onFailed(this, [this] { finishRefresh(); });
+        .onFailed(this, [this, refresh,
+                         sources](const std::exception& failure) { failRefresh(refresh, *sources, failure.what()); })
+        .onFailed(this, [this, refresh, sources] { failRefresh(refresh, *sources, "unknown failure"); });
 }
 
 QFuture<IndexController::ScanResult> IndexController::readItems(
@@ -180,7 +211,7 @@ QFuture<IndexController::ScanResult> IndexController::readItems(
         // Compared here, not on the main thread: 80,000 items take a while.
         const bool equal = *items == *previous;
         auto lists = std::make_shared<ScanResult::Lists>(ScanResult::Lists{std::move(items), std::move(previous)});
-        return ScanResult{std::move(lists), equal, std::move(read.notAnswering)};
+        return ScanResult{std::move(lists), equal, std::move(read.notAnswering), {}, std::move(read.failed)};
     });
 }
 
@@ -195,6 +226,8 @@ void IndexController::publishItems(quint64 refresh, ScanResult result) {
     }
     librariesNotAnswering_ = std::move(result.notAnswering);
     librariesMissing_ = std::move(result.missing);
+    librariesFailed_ = std::move(result.failed);
+    setLastRefreshError(failuresText(librariesFailed_));
     if (unchanged) {
         release(std::move(lists.items));
     } else {
@@ -205,6 +238,34 @@ void IndexController::publishItems(quint64 refresh, ScanResult result) {
         lastRefreshDate_ = now;
         emit lastRefreshDateChanged();
     }
+}
+
+// A refresh that failed as a whole, after what it read (a fault of ours): every library it read is
+// marked failed, and the list stays as it was.
+void IndexController::failRefresh(quint64 refresh, const std::vector<ScannedLibrarySource>& sources,
+                                  const std::string& reason) {
+    if (refresh == newestRefresh_) {
+        librariesFailed_.clear();
+        for (const auto& source : sources) librariesFailed_[source.bookmarkID] = {source.name, reason};
+        setLastRefreshError(failuresText(librariesFailed_));
+    }
+    finishRefresh();
+}
+
+std::optional<QString> IndexController::failuresText(const Failures& failures) {
+    if (failures.empty()) return std::nullopt;
+    QStringList lines;
+    for (const auto& [id, failure] : failures) {
+        lines.append(QStringLiteral("“%1” could not be read: %2")
+                         .arg(QString::fromStdString(failure.libraryName), QString::fromStdString(failure.reason)));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void IndexController::setLastRefreshError(std::optional<QString> error) {
+    if (error == lastRefreshError_) return;
+    lastRefreshError_ = std::move(error);
+    emit lastRefreshErrorChanged();
 }
 
 void IndexController::setItems(std::shared_ptr<const TodoItems> items) {

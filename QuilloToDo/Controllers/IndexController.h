@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -33,7 +34,9 @@ using SidebarStructure = std::vector<SidebarLibrary>;
 // Each library is read on its own, one after another, under a LibraryReadWatch: a library whose
 // reading stops answering (a share that hangs) is given up on once it has made no progress for the
 // stall limit, and the refresh ends without it. Such a library keeps its structure and items of the
-// refresh before (none when there was none) and is named by librariesNotAnswering().
+// refresh before (none when there was none) and is named by librariesNotAnswering(). So does a library
+// whose read failed for a reason of ours (a thread that cannot be made), named by librariesFailed()
+// and told in lastRefreshError.
 class IndexController : public QObject {
     Q_OBJECT
     Q_PROPERTY(quillo::TodoItems items READ items NOTIFY itemsChanged)
@@ -61,7 +64,8 @@ public:
     const SidebarStructure& structure() const noexcept { return structure_; }
     // True while any refresh with libraries is under way (one held back is not, until let through).
     bool isRefreshing() const noexcept { return refreshesUnderWay_ > 0; }
-    // A refresh cannot fail: this stays absent.
+    // What failed in the refresh that published last, a line per library whose read failed; absent
+    // when none did.
     const std::optional<QString>& lastRefreshError() const noexcept { return lastRefreshError_; }
     // When the newest refresh with libraries published its items.
     const std::optional<QDateTime>& lastRefreshDate() const noexcept { return lastRefreshDate_; }
@@ -70,6 +74,13 @@ public:
     // The bookmark ids of the libraries whose bundle was not there (deleted, moved, its disk not
     // mounted) in the refresh that published last; such a library has no items and no events.
     const std::set<std::string>& librariesMissing() const noexcept { return librariesMissing_; }
+    // Why a library's read failed, by its bookmark id, in the refresh that published last.
+    struct Failure {
+        std::string libraryName;
+        std::string reason;
+    };
+    using Failures = std::map<std::string, Failure>;
+    const Failures& librariesFailed() const noexcept { return librariesFailed_; }
 
     // Rebuilds the index from `libraries`: the structure first (published before the items), then
     // the items, then the date. With no libraries it only empties the items and the structure, at
@@ -108,6 +119,7 @@ private:
         bool equalsCompared = false;
         std::set<std::string> notAnswering;  // bookmark ids, for the structure and the items
         std::set<std::string> missing;       // bookmark ids, as the structure found them
+        Failures failed;                     // for the structure and the items
     };
 
     // On the scan pool: nothing when `refresh` is no longer the newest once the scanner is free.
@@ -115,6 +127,9 @@ private:
     void publishItems(quint64 refresh, ScanResult result);
     void setItems(std::shared_ptr<const TodoItems> items);
     void setStructure(SidebarStructure structure);
+    void failRefresh(quint64 refresh, const std::vector<ScannedLibrarySource>& sources, const std::string& reason);
+    static std::optional<QString> failuresText(const Failures& failures);
+    void setLastRefreshError(std::optional<QString> error);
     void startRefresh();
     void finishRefresh();
     void release(std::shared_ptr<const TodoItems> items);
@@ -130,6 +145,7 @@ private:
     std::optional<QDateTime> lastRefreshDate_;
     std::set<std::string> librariesNotAnswering_;
     std::set<std::string> librariesMissing_;
+    Failures librariesFailed_;
     std::atomic<quint64> newestRefresh_ = 0;  // written on the main thread, read by the scans too
     // Scans run one at a time, like calls on an actor; declared last so that it is destroyed (and
     // waits for a running scan, whose waits on the watch end with it) before what that scan uses.

@@ -17,8 +17,8 @@ namespace quillo {
 // one more at every refresh. Any thread may call; calls may overlap.
 class LibraryReadWatch {
 public:
-    // Longer than the slowest step of a read that still answers: opening one large event database
-    // or reading one timeline on a slow share.
+    // Longer than one call on a slow share that still answers takes: a read ticks at every page of an
+    // event database it reads (brimlock::ReadTicks), not only between its steps.
     static constexpr std::chrono::milliseconds kDefaultStallLimit{15'000};
 
     explicit LibraryReadWatch(std::chrono::milliseconds stallLimit = kDefaultStallLimit);

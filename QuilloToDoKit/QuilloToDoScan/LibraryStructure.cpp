@@ -4,7 +4,8 @@
 
 #include "BrimlockCore/Database/DamagedStore.h"
 #include "BrimlockCore/Database/LibraryScanner.h"
-#include "BrimlockCore/Database/StoreVersion.h"
+#include "BrimlockCore/Database/ReadTicks.h"
+#include "BrimlockCore/Database/StoreSnapshot.h"
 
 #include <algorithm>
 
@@ -25,17 +26,21 @@ const SidebarEvent* eventBefore(const std::vector<SidebarLibrary>& previous, con
 }  // namespace
 
 std::vector<SidebarLibrary> structure(const std::vector<ScannedLibrarySource>& sources,
-                                      const std::vector<SidebarLibrary>& previous) {
+                                      const std::vector<SidebarLibrary>& previous,
+                                      std::vector<EventNotReadWhole>* notReadWhole) {
     std::vector<SidebarLibrary> libraries;
     libraries.reserve(sources.size());
     for (const auto& source : sources) {
-        if (auto library = libraryStructure(source, previous)) libraries.push_back(std::move(*library));
+        if (auto library = libraryStructure(source, previous, nullptr, notReadWhole))
+            libraries.push_back(std::move(*library));
     }
     return libraries;
 }
 
 std::optional<SidebarLibrary> libraryStructure(const ScannedLibrarySource& source,
-                                               const std::vector<SidebarLibrary>& previous, ReadProgress* progress) {
+                                               const std::vector<SidebarLibrary>& previous, ReadProgress* progress,
+                                               std::vector<EventNotReadWhole>* notReadWhole) {
+    const brimlock::ReadTicks ticks(ReadProgress::ticking(progress));
     brimlock::FCPLibrary library;
     // A library that cannot be listed gets no entry at all.
     const bool listed =
@@ -47,13 +52,16 @@ std::optional<SidebarLibrary> libraryStructure(const ScannedLibrarySource& sourc
     for (const auto& event : library.events) {
         SidebarEvent sidebarEvent{source.name, event.name, {}};
         std::vector<brimlock::FCPTimelineInfo> timelines;
-        const bool whole = brimlock::StoreVersion::readWhole(
-            event.databaseURL, [&] { timelines = brimlock::LibraryScanner::timelinesOf(event.databaseURL); });
+        const bool whole = brimlock::StoreSnapshot::readWhole(
+            event.databaseURL,
+            [&](const std::filesystem::path& store) { timelines = brimlock::LibraryScanner::timelinesOf(store); });
         if (whole) {
             sidebarEvent.timelines.reserve(timelines.size());
             for (const auto& timeline : timelines) sidebarEvent.timelines.push_back({timeline.id, timeline.name});
-        } else if (const auto* before = eventBefore(previous, source.bookmarkID, event.name)) {
-            sidebarEvent.timelines = before->timelines;
+        } else {
+            if (const auto* before = eventBefore(previous, source.bookmarkID, event.name))
+                sidebarEvent.timelines = before->timelines;
+            if (notReadWhole != nullptr) notReadWhole->push_back({source.name, event.name});
         }
         sidebarLibrary.events.push_back(std::move(sidebarEvent));
         ReadProgress::tick(progress);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuilloToDoKit/QuilloToDoScan/EventNotReadWhole.h"
 #include "QuilloToDoKit/QuilloToDoScan/ScannedLibrarySource.h"
 
 #include <optional>
@@ -34,19 +35,23 @@ struct SidebarLibrary {
 };
 
 // The sidebar tree of the watched libraries. Opens each event database only to list its timelines;
-// touches no shared state, so it may run on any thread. An event database the editor wrote while it
-// was read (see brimlock::StoreVersion) is read again a few times; one that never reads whole keeps
-// its timelines in `previous` (its library's by bookmark, its event's by name), none without one.
+// touches no shared state, so it may run on any thread. An event database is read as SQLite would
+// read it (see brimlock::StoreSnapshot); one the editor wrote while it was read is read again a few
+// times; one that never reads whole keeps its timelines in `previous` (its library's by bookmark, its
+// event's by name), none without one.
 namespace LibraryStructureScanner {
 
-// One entry per source, in the given order, but for libraries that cannot be listed; never fails.
+// One entry per source, in the given order, but for libraries that cannot be listed; never fails. The
+// events that kept their timelines in `previous` go to `notReadWhole` where given.
 std::vector<SidebarLibrary> structure(const std::vector<ScannedLibrarySource>& sources,
-                                      const std::vector<SidebarLibrary>& previous = {});
+                                      const std::vector<SidebarLibrary>& previous = {},
+                                      std::vector<EventNotReadWhole>* notReadWhole = nullptr);
 // One source's entry, as structure() makes it; none for a library that cannot be listed. `progress`
 // ticks as the library is listed and each of its events is read.
 std::optional<SidebarLibrary> libraryStructure(const ScannedLibrarySource& source,
                                                const std::vector<SidebarLibrary>& previous,
-                                               ReadProgress* progress = nullptr);
+                                               ReadProgress* progress = nullptr,
+                                               std::vector<EventNotReadWhole>* notReadWhole = nullptr);
 
 }  // namespace LibraryStructureScanner
 }  // namespace quillo

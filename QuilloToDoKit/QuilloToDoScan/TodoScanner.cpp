@@ -7,9 +7,10 @@
 #include "BrimlockCore/Database/DamagedStore.h"
 #include "BrimlockCore/Database/FCPDatabaseConnection.h"
 #include "BrimlockCore/Database/LibraryScanner.h"
+#include "BrimlockCore/Database/ReadTicks.h"
 #include "BrimlockCore/Resolver/MulticamMediaIndex.h"
 #include "BrimlockCore/Database/RoleResolver.h"
-#include "BrimlockCore/Database/StoreVersion.h"
+#include "BrimlockCore/Database/StoreSnapshot.h"
 #include "BrimlockCore/Resolver/LocalSequenceIndex.h"
 #include "BrimlockCore/Resolver/TimelineMarkerScanner.h"
 #include "BrimlockCore/Resolver/TimelineResolver.h"
@@ -81,8 +82,8 @@ struct TimelineMarkers {
 class EventReader {
 public:
     // Throws what opening the database throws.
-    EventReader(const brimlock::FCPEvent& event, const brimlock::RoleResolver& roles)
-        : db_(event.databaseURL.string()), sequences_(db_), resolver_(db_, assets_, roles, multicam_, &sequences_) {}
+    EventReader(const std::filesystem::path& database, const brimlock::RoleResolver& roles)
+        : db_(database.string()), sequences_(db_), resolver_(db_, assets_, roles, multicam_, &sequences_) {}
 
     brimlock::FCPDatabaseConnection& db() noexcept { return db_; }
 
@@ -126,7 +127,10 @@ struct EventScan {
     // Faults of ours, rethrown below where a serial scan would stop: opening the event, then by timeline.
     std::exception_ptr openFailure;
     std::vector<std::exception_ptr> failures;
-    std::optional<brimlock::StoreVersion> version;  // before the first reader opened it
+    // What its readers open: the database or a private copy of it read whole (brimlock::StoreSnapshot),
+    // taken as its first reader began; none when no whole version could be had then.
+    std::optional<brimlock::StoreSnapshot> store;
+    std::filesystem::path storePath;
     // The event never read whole: these items of the scan before stand in for its own.
     std::optional<std::vector<const TodoItem*>> kept;
 };
@@ -135,7 +139,7 @@ struct EventScan {
 // cannot be opened or its timelines cannot be listed, which leaves the event without timelines.
 std::unique_ptr<EventReader> openEvent(EventScan& scan) {
     std::unique_ptr<EventReader> reader;
-    if (!brimlock::whenStoreReadable([&] { reader = std::make_unique<EventReader>(*scan.event, scan.roles); }))
+    if (!brimlock::whenStoreReadable([&] { reader = std::make_unique<EventReader>(scan.storePath, scan.roles); }))
         return nullptr;
     reader->db().loadCollectionIndex();  // the walks visit nearly every collection of the event
     if (!brimlock::whenStoreReadable(
@@ -175,7 +179,7 @@ std::unique_ptr<EventReader> beginEvent(EventScan& scan, ReadProgress* progress)
 // now, which drops the timelines it would have read.
 std::unique_ptr<EventReader> joinEvent(const EventScan& scan) {
     std::unique_ptr<EventReader> reader;
-    if (!brimlock::whenStoreReadable([&] { reader = std::make_unique<EventReader>(*scan.event, scan.roles); }))
+    if (!brimlock::whenStoreReadable([&] { reader = std::make_unique<EventReader>(scan.storePath, scan.roles); }))
         return nullptr;
     if (scan.index) reader->db().useCollectionIndex(scan.index);
     return reader;
@@ -259,8 +263,9 @@ void readTimelines(EventScan& scan, std::unique_ptr<EventReader>& reader, ReadPr
     }
 }
 
-// The event read again from the start, on this thread alone, forgetting what was read before.
-void readAlone(EventScan& scan, ReadProgress* progress) {
+// The event read again from `store` on, on this thread alone, forgetting what was read before.
+void readAlone(EventScan& scan, const std::filesystem::path& store, ReadProgress* progress) {
+    scan.storePath = store;
     scan.timelines.clear();
     scan.roles = brimlock::RoleResolver();
     scan.index.reset();
@@ -316,18 +321,22 @@ unsigned TodoScanner::defaultThreads() noexcept {
 }
 
 std::vector<TodoItem> TodoScanner::scan(const std::vector<ScannedLibrarySource>& libraries,
-                                        const std::vector<TodoItem>& previous) {
+                                        const std::vector<TodoItem>& previous,
+                                        std::vector<EventNotReadWhole>* notReadWhole) {
     const std::lock_guard serialised(scanning_);
-    return scanLibraries(libraries, previous, nullptr);
+    return scanLibraries(libraries, previous, nullptr, notReadWhole);
 }
 
 std::vector<TodoItem> TodoScanner::scanLibrary(const ScannedLibrarySource& library,
                                                const std::vector<TodoItem>& previous, ReadProgress* progress) const {
-    return scanLibraries(std::span(&library, 1), previous, progress);
+    return scanLibraries(std::span(&library, 1), previous, progress, nullptr);
 }
 
 std::vector<TodoItem> TodoScanner::scanLibraries(std::span<const ScannedLibrarySource> libraries,
-                                                 const std::vector<TodoItem>& previous, ReadProgress* progress) const {
+                                                 const std::vector<TodoItem>& previous, ReadProgress* progress,
+                                                 std::vector<EventNotReadWhole>* notReadWhole) const {
+    // Reads tick as they go, on this thread and on each worker, so that only one that stopped is given up.
+    const brimlock::ReadTicks ticks(ReadProgress::ticking(progress));
     std::vector<brimlock::FCPLibrary> listed(libraries.size());
     // The events of all libraries in scan order.
     std::size_t eventCount = 0;
@@ -358,12 +367,16 @@ std::vector<TodoItem> TodoScanner::scanLibraries(std::span<const ScannedLibraryS
     // with many timelines is still being read.
     std::atomic<std::size_t> nextEvent = 0;
     const auto read = [&events, &nextEvent, progress] {
+        const brimlock::ReadTicks workerTicks(ReadProgress::ticking(progress));
         for (std::size_t e = nextEvent++; e < events.size(); e = nextEvent++) {
             EventScan& scan = events[e];
-            scan.version = brimlock::StoreVersion::of(scan.event->databaseURL);
+            scan.store = brimlock::StoreSnapshot::take(scan.event->databaseURL);
             std::unique_ptr<EventReader> reader;
-            // A store being written is read again below, alone, once the write may have ended.
-            if (!(scan.version && scan.version->beingWritten)) reader = beginEvent(scan, progress);
+            // A store without a whole version now is read again below, alone, once a write may have ended.
+            if (scan.store) {
+                scan.storePath = scan.store->path();
+                reader = beginEvent(scan, progress);
+            }
             scan.opened = true;
             scan.opened.notify_all();
             if (reader) readTimelines(scan, reader, progress);
@@ -380,15 +393,18 @@ std::vector<TodoItem> TodoScanner::scanLibraries(std::span<const ScannedLibraryS
     // An event's read counts from its opening until every event is read: one whose store was
     // written meanwhile is read again, alone, until a read sees one version of it.
     for (auto& scan : events) {
-        const auto& database = scan.event->databaseURL;
-        if (brimlock::StoreVersion::unchangedBetween(scan.version, brimlock::StoreVersion::of(database))) continue;
-        if (brimlock::StoreVersion::readWhole(
-                database, [&] { readAlone(scan, progress); }, brimlock::StoreVersion::kReadAttempts - 1))
+        const bool whole = scan.store && scan.store->readWhole();
+        scan.store.reset();  // a private copy goes once read
+        if (whole) continue;
+        if (brimlock::StoreSnapshot::readWhole(
+                scan.event->databaseURL, [&](const std::filesystem::path& store) { readAlone(scan, store, progress); },
+                brimlock::StoreVersion::kReadAttempts - 1))
             continue;
         scan.found.clear();
         scan.failures.clear();
         scan.openFailure = nullptr;
         scan.kept = itemsBefore(scan, previous);
+        if (notReadWhole != nullptr) notReadWhole->push_back({scan.source->name, scan.event->name});
     }
 
     // Every marker is found: the items go straight into one list sized once, each timeline's from

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "QuilloToDoKit/QuilloToDoModel/TodoItem.h"
+#include "QuilloToDoKit/QuilloToDoScan/EventNotReadWhole.h"
 #include "QuilloToDoKit/QuilloToDoScan/ScannedLibrarySource.h"
 
 #include <cstdint>
 #include <mutex>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,8 +19,10 @@ class ReadProgress;
 // between scans: each call reads the bundles afresh, one resolver per timeline. Calls of scan() run
 // one at a time, like an actor's.
 //
-// An event database the editor wrote while it was read (see brimlock::StoreVersion) is read again,
-// alone, a few times; one that never reads whole keeps its items of the scan before, `previous`
+// An event database is read as SQLite would read it (see brimlock::StoreSnapshot: beside a journal
+// of a write not finished, or a write-ahead log, from a private copy). One the editor wrote while it
+// was read is read again, alone, a few times; one that never reads whole keeps its items of the scan
+// before, `previous`
 // (those of its library's bookmark and its event name, in their order there), rather than show what a
 // torn store gives: none when there were none.
 class TodoScanner {
@@ -31,10 +35,12 @@ public:
     // thread); 1 on a machine of one or two cores.
     static unsigned defaultThreads() noexcept;
 
-    // Library after library in the given order; never fails: a library, event or timeline that cannot
-    // be read adds nothing.
+    // Library after library in the given order; a library, event or timeline that cannot be read adds
+    // nothing. The events that kept their items of the scan before go to `notReadWhole` where given.
+    // Throws only what is no damaged store (a thread that cannot be made).
     std::vector<TodoItem> scan(const std::vector<ScannedLibrarySource>& libraries,
-                               const std::vector<TodoItem>& previous = {});
+                               const std::vector<TodoItem>& previous = {},
+                               std::vector<EventNotReadWhole>* notReadWhole = nullptr);
     // One library's items, as scan() gives them. Not serialised with other calls; `progress` ticks as
     // the library is listed and each of its events and timelines is read.
     std::vector<TodoItem> scanLibrary(const ScannedLibrarySource& library, const std::vector<TodoItem>& previous,
@@ -48,7 +54,8 @@ public:
 
 private:
     std::vector<TodoItem> scanLibraries(std::span<const ScannedLibrarySource> libraries,
-                                        const std::vector<TodoItem>& previous, ReadProgress* progress) const;
+                                        const std::vector<TodoItem>& previous, ReadProgress* progress,
+                                        std::vector<EventNotReadWhole>* notReadWhole) const;
 
     unsigned maximumThreads_;
     std::mutex scanning_;

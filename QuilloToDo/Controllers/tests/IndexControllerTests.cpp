@@ -1,10 +1,13 @@
 #include "QuilloToDo/Controllers/IndexController.h"
 
 #include "AwaitFuture.h"
+#include "BrimlockCore/Database/LibraryScanner.h"
+#include "testing/HangingMount.h"
 #include "testing/LeaseGate.h"
 #include "testing/LibraryBuilder.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QPromise>
 #include <QSignalSpy>
 
@@ -18,6 +21,7 @@
 
 namespace fs = std::filesystem;
 using namespace quillo;
+using quillo::testing::HangingMount;
 using quillo::testing::LeaseGate;
 using quillo::testing::LibraryBuilder;
 using quillo::testing::MarkerType;
@@ -265,4 +269,34 @@ TEST(IndexController, ALibraryThatDoesNotAnswerKeepsWhatItHadWithoutHoldingUpThe
         ASSERT_TRUE(gate.awaitOpenAttempt());
     }
     EXPECT_EQ(LibraryReadWatch::readsLeftRunning(), 1);
+}
+
+// On a slow share, opening an event (its whole collection index, its timelines and roles) takes longer
+// than the stall limit, but its reads tick as they go: the library loads, refresh after refresh.
+// A read that has stopped (the share no longer answers) is still given up on.
+TEST(IndexController, ASlowLibraryLoadsWhileOneThatStoppedIsGivenUpOn) {
+    TemporaryDirectory dir;
+    const ScannedLibrarySource local = library(dir.path() / "share", "Slow", 6);
+    HangingMount share(dir.path() / "share", std::chrono::milliseconds(150));
+    ASSERT_TRUE(share.isMounted()) << share.error();
+    const ScannedLibrarySource slow{share.path() / local.url.filename(), local.name, local.bookmarkID};
+    constexpr std::chrono::milliseconds kLimit(1000);
+    QElapsedTimer opening;
+    opening.start();
+    ASSERT_FALSE(brimlock::LibraryScanner::timelinesOf(slow.url / "Day 1/CurrentVersion.fcpevent").empty());
+    ASSERT_GT(opening.elapsed(), 2 * kLimit.count());  // what a watch ticking only once it is open gives up on
+
+    IndexController index(kLimit);
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        ASSERT_TRUE(test::awaitFuture(index.refresh({slow}), 120'000));
+        EXPECT_TRUE(index.librariesNotAnswering().empty());
+        EXPECT_EQ(index.items(), TodoScanner(1).scan({local}));
+        EXPECT_EQ(timelineNames(index.structure()).size(), 6U);
+    }
+
+    share.hang();
+    ASSERT_TRUE(test::awaitFuture(index.refresh({slow})));
+    EXPECT_EQ(index.librariesNotAnswering(), std::set<std::string>{slow.bookmarkID});
+    EXPECT_EQ(index.items(), TodoScanner(1).scan({local}));  // what it had
+    share.answer();
 }

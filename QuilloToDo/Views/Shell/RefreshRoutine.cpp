@@ -116,11 +116,15 @@ void RefreshRoutine::markLoadedAndPublish() {
     const auto watched = libraries_.watchedLibraries();
     const auto& notAnswering = index_.librariesNotAnswering();
     const auto& missing = index_.librariesMissing();
+    const auto& failed = index_.librariesFailed();
     for (const auto* library : watched) {
         const std::string id = library->id().uuidString();
         std::optional<QString> error;
         if (notAnswering.contains(id)) {
             error = QString::fromUtf8(kNotAnsweringMessage);
+        } else if (const auto failure = failed.find(id); failure != failed.end()) {
+            error =
+                QString::fromUtf8(kFailedMessage) + QLatin1Char(' ') + QString::fromStdString(failure->second.reason);
         } else if (missing.contains(id)) {
             error = QString::fromUtf8(kMissingMessage);
         }

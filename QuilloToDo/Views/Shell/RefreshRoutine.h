@@ -29,6 +29,8 @@ public:
     static constexpr char kNotAnsweringMessage[] = "The library did not answer.";
     // The error a library is marked with when its bundle was not there.
     static constexpr char kMissingMessage[] = "The library could not be found.";
+    // The error a library is marked with when its read failed, before the reason.
+    static constexpr char kFailedMessage[] = "The library could not be read:";
 
     RefreshRoutine(LibraryController& libraries, IndexController& index, PostlabLibraryLocator& locator,
                    TodoIPCServer& ipcServer, QObject* parent = nullptr);
@@ -46,9 +48,10 @@ public:
 
     // In order: the watched names to the locator; one search whose hits reach its callback (or
     // kLongestSearchWait, whichever ends first; the hits of a later end move the libraries, and that
-    // refreshes again); the library sources read after it, and the index rebuilt from them; every watched library marked
-    // loaded, or with kNotAnsweringMessage when it did not answer or kMissingMessage when its bundle
-    // was not there; all items of the index,
+    // refreshes again); the library sources read after it, and the index rebuilt from them; every
+    // watched library marked loaded, or with kNotAnsweringMessage when it did not answer,
+    // kFailedMessage and the reason when its read failed, or kMissingMessage when its bundle was not
+    // there; all items of the index,
     // unfiltered, published to the extension. The index is rebuilt from the sources of before the
     // search while it runs, and that rebuild is kept (and publishes) when the search moved nothing
     // and no other rebuild began meanwhile. Refreshes may overlap; only the one that searched last

@@ -1,7 +1,9 @@
 #include "QuilloToDoKit/QuilloToDoModel/TodoIPCMessage.h"
 
 #include "Platform/Foundation/Coding.h"
+#include "testing/EditorWrite.h"
 #include "testing/LibraryBuilder.h"
+#include "testing/SmallFileSystem.h"
 
 #include "testing/ToolRun.h"
 
@@ -11,6 +13,9 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <unistd.h>
 
 using namespace quillo;
 using namespace quillo::testing;
@@ -26,7 +31,80 @@ std::filesystem::path twoEventLibrary(const std::filesystem::path& dir) {
     return library.finish();
 }
 
+// The to-dos of the tool's one line.
+std::vector<TodoItem> printedItems(const std::string& output) {
+    const auto message = decodeMessage(output.substr(0, output.find('\n')));
+    const auto* list = std::get_if<TodoIPCMessage::TodoList>(&message.payload());
+    return list != nullptr ? list->items : std::vector<TodoItem>();
+}
+
+std::string textOf(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 }  // namespace
+
+// During a write of the editor's the tool prints the version before it, whole. Where no whole
+// version can be had (no room for the private copy a hot journal is rolled back in) it still prints
+// what it read, to-dos or structure, but names the event left out on stderr and exits 1.
+TEST(ScanTool, SaysSoWhenAnEventCouldNotBeReadWhole) {
+    TemporaryDirectory dir;
+    LibraryBuilder library(dir.path(), "Cut");
+    auto main = library.event("Day 1").sequence("Main", {.identifier = "T-MAIN"});
+    for (int i = 0; i < 19; ++i) main.clip("Shot", 0.0, 2.0).marker("fix " + std::to_string(i), MarkerType::todo, 1.0);
+    library.event("Day 2").sequence("Extra").clip("A", 0.0, 4.0).marker("extra", MarkerType::todo, 1.0);
+    const auto bundle = library.finish();
+    const auto errors = dir.path() / "errors";
+    const std::string scan =
+        std::string(QUILLOTODO_SCAN_TOOL) + " " + shellQuoted(bundle) + " 2>" + shellQuoted(errors);
+
+    EditorWrite write(bundle / "Day 1/CurrentVersion.fcpevent", EditorWrite::kRewriteAllRows);
+    const auto whole = runCommand(scan);
+    EXPECT_EQ(whole.status, 0);
+    EXPECT_EQ(printedItems(whole.output).size(), 20u);
+    EXPECT_EQ(textOf(errors), "");
+
+    SmallFileSystem full(SmallFileSystem::Kind::tmpfs, 1 << 20);
+    if (!full.isMounted()) GTEST_SKIP() << full.error();
+    full.fill(0);
+    const auto partial = runCommand("TMPDIR=" + shellQuoted(full.path()) + " " + scan);
+    EXPECT_EQ(partial.status, 1);
+    const auto items = printedItems(partial.output);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].rawText, "extra");
+    EXPECT_NE(textOf(errors).find("quillotodo-scan: Cut / Day 1: "), std::string::npos) << textOf(errors);
+
+    const std::string listing =
+        std::string(QUILLOTODO_SCAN_TOOL) + " --structure " + shellQuoted(bundle) + " 2>" + shellQuoted(errors);
+    const auto structure = runCommand("TMPDIR=" + shellQuoted(full.path()) + " " + listing);
+    EXPECT_EQ(structure.status, 1);
+    EXPECT_EQ(platform::parseJSON(structure.output)[0]["events"].size(), 2u);
+    EXPECT_NE(textOf(errors).find("quillotodo-scan: Cut / Day 1: "), std::string::npos) << textOf(errors);
+    EXPECT_EQ(runCommand(listing).status, 0);
+    write.commit();
+}
+
+// A scan that fails (no thread can be made: the process is at its user's process limit, which root
+// is exempt from, so it runs as nobody) prints no list, says why on stderr and exits 1.
+TEST(ScanTool, SaysWhyWhenTheScanFails) {
+    if (std::thread::hardware_concurrency() <= 2) GTEST_SKIP() << "the scan makes no thread of its own here";
+    TemporaryDirectory dir;
+    std::filesystem::permissions(dir.path(),
+                                 std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                     std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    const auto bundle = twoEventLibrary(dir.path());
+    const auto errors = dir.path() / "errors";
+    const std::string asNobody = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const auto run = runCommand(asNobody + "prlimit --nproc=0 -- " + QUILLOTODO_SCAN_TOOL + " " + shellQuoted(bundle) +
+                                " 2>" + shellQuoted(errors));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "");
+    // The first line: a leak checker's exit, which needs a thread too, may add its own.
+    const std::string said = textOf(errors);
+    EXPECT_EQ(said.substr(0, said.find('\n')), "quillotodo-scan: the scan failed: Resource temporarily unavailable");
+}
 
 TEST(ScanTool, PrintsTheToDosAsOneTodoListLine) {
     TemporaryDirectory dir;

@@ -6,12 +6,17 @@
 #include "testing/EditorWrite.h"
 #include "testing/LeaseGate.h"
 #include "testing/LibraryBuilder.h"
+#include "testing/SmallFileSystem.h"
 
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
 #include <thread>
 
 using namespace quillo;
@@ -62,6 +67,53 @@ bool readsIntact(const fs::path& database) {
     }
 }
 
+// Every file under `folder` by its path there, with its bytes.
+std::map<std::string, std::string> contents(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) {
+            files[fs::relative(entry.path(), folder).string()] = "(folder)";
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[fs::relative(entry.path(), folder).string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+// `sql` committed in WAL mode by a writer that leaves its commits in the log, as one does until a
+// checkpoint.
+void commitToLog(const fs::path& database, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, ("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; " + sql).c_str(), nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// While it lives, the temporary folder (TMPDIR) is `folder`. Set while no other thread runs.
+class TemporaryFolderAt {
+public:
+    explicit TemporaryFolderAt(const fs::path& folder) {
+        if (const char* before = std::getenv("TMPDIR")) before_ = before;
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TemporaryFolderAt() {
+        if (before_) {
+            ::setenv("TMPDIR", before_->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+    TemporaryFolderAt(const TemporaryFolderAt&) = delete;
+    TemporaryFolderAt& operator=(const TemporaryFolderAt&) = delete;
+
+private:
+    std::optional<std::string> before_;
+};
+
 // Opening a store for writing rolls back the hot journal a crashed writer left.
 void recover(const fs::path& database) {
     sqlite3* db = nullptr;
@@ -72,13 +124,16 @@ void recover(const fs::path& database) {
 
 }  // namespace
 
-// A store torn by a write of the editor's (read immutable, it reads as other or fewer rows) is never
-// shown: its event keeps what the scan before read of it, through the write held open, a writer's
-// crash and until the store is whole again.
-TEST(TornReads, AnEventTheEditorIsWritingKeepsWhatTheScanBeforeRead) {
+// A store whose last write did not finish reads as SQLite reads it once the journal is rolled back:
+// the version before the write, while the write is held open, after the writer's crash and in a copy
+// of the library made meanwhile, and not a byte of the library is written. Only where no whole
+// version can be had (no room for the private copy it is rolled back in) does the event keep what the
+// scan before read of it: none when there was none.
+TEST(TornReads, AnEventWhoseWriteDidNotFinishReadsAsBeforeTheWrite) {
     TemporaryDirectory dir;
     const ScannedLibrarySource earlier{cut(dir.path() / "earlier", "old"), "Cut", "B"};
     const ScannedLibrarySource source{cut(dir.path() / "now", "new"), "Cut", "B"};
+    const ScannedLibrarySource copied{dir.path() / "copied/Cut.fcpbundle", "Cut", "B"};
     TodoScanner scanner;
     const auto previous = scanner.scan({earlier});
     const auto previousStructure = LibraryStructureScanner::structure({earlier});
@@ -86,33 +141,64 @@ TEST(TornReads, AnEventTheEditorIsWritingKeepsWhatTheScanBeforeRead) {
     ASSERT_EQ(inEvent(fresh, "Day 1").size(), 19u);
     const fs::path day1 = source.url / "Day 1/CurrentVersion.fcpevent";
 
-    const auto expectKeptDay1 = [&](const char* when) {
+    const auto expectAsBefore = [&](const ScannedLibrarySource& library, const char* when) {
         SCOPED_TRACE(when);
-        const auto items = scanner.scan({source}, previous);
-        EXPECT_EQ(inEvent(items, "Day 1"), inEvent(previous, "Day 1"));
-        EXPECT_EQ(inEvent(items, "Day 2"), inEvent(fresh, "Day 2"));
-        EXPECT_EQ(items.size(), 21u);
-        EXPECT_TRUE(inEvent(scanner.scan({source}), "Day 1").empty());  // nothing before it: nothing
-        const auto structure = LibraryStructureScanner::structure({source}, previousStructure);
-        EXPECT_EQ(timelineNames(structure, "Day 1"), std::vector<std::string>{"old cut"});
-        EXPECT_EQ(timelineNames(structure, "Day 2"), std::vector<std::string>{"Extra"});
-        EXPECT_TRUE(timelineNames(LibraryStructureScanner::structure({source}), "Day 1").empty());
+        const auto files = contents(library.url);
+        EXPECT_EQ(scanner.scan({library}), fresh);
+        EXPECT_EQ(scanner.scan({library}, previous), fresh);
+        EXPECT_EQ(timelineNames(LibraryStructureScanner::structure({library}, previousStructure), "Day 1"),
+                  std::vector<std::string>{"new cut"});
+        EXPECT_EQ(contents(library.url), files);
     };
     {
         EditorWrite write(day1, EditorWrite::kRewriteAllRows);
-        ASSERT_FALSE(readsIntact(day1));  // what a scan without the check showed
-        expectKeptDay1("while the write is held open");
+        ASSERT_FALSE(readsIntact(day1));  // what reading the file alone shows
+        fs::create_directories(copied.url.parent_path());
+        fs::copy(source.url, copied.url, fs::copy_options::recursive);
+        expectAsBefore(source, "while the write is held open");
         write.crash();
     }
     ASSERT_TRUE(fs::exists(day1.string() + "-journal"));
-    expectKeptDay1("beside the hot journal of a crashed write");
+    expectAsBefore(source, "beside the hot journal of a crashed write");
+    ASSERT_TRUE(fs::exists(copied.url / "Day 1/CurrentVersion.fcpevent-journal"));
+    expectAsBefore(copied, "in a copy of the library made during the write");
+
+    {
+        SmallFileSystem full(SmallFileSystem::Kind::tmpfs, 1 << 20);
+        if (!full.isMounted()) GTEST_SKIP() << full.error();
+        full.fill(0);
+        const TemporaryFolderAt noRoom(full.path());
+        const auto items = scanner.scan({source}, previous);
+        EXPECT_EQ(inEvent(items, "Day 1"), inEvent(previous, "Day 1"));
+        EXPECT_EQ(inEvent(items, "Day 2"), inEvent(fresh, "Day 2"));
+        EXPECT_TRUE(inEvent(scanner.scan({source}), "Day 1").empty());
+        EXPECT_EQ(timelineNames(LibraryStructureScanner::structure({source}, previousStructure), "Day 1"),
+                  std::vector<std::string>{"old cut"});
+    }
 
     recover(day1);
     EXPECT_EQ(scanner.scan({source}, previous), fresh);
     EditorWrite(day1, EditorWrite::kRewriteAllRows).commit();
     EXPECT_EQ(scanner.scan({source}, previous), fresh);
-    EXPECT_EQ(timelineNames(LibraryStructureScanner::structure({source}, previousStructure), "Day 1"),
-              std::vector<std::string>{"new cut"});
+}
+
+// Commits waiting in a write-ahead log beside an event database (its writer left them there without
+// a checkpoint) are read as SQLite reads them, and not a byte of the library is written.
+TEST(TornReads, CommitsWaitingInAWriteAheadLogAreRead) {
+    TemporaryDirectory dir;
+    const ScannedLibrarySource source{cut(dir.path(), "new"), "Cut", "B"};
+    const fs::path day1 = source.url / "Day 1/CurrentVersion.fcpevent";
+    TodoScanner scanner;
+    ASSERT_EQ(inEvent(scanner.scan({source}), "Day 1").size(), 19u);
+    commitToLog(day1,
+                "DELETE FROM Z_3CHILDCOLLECTIONS WHERE Z_3CHILDCOLLECTIONS IN (SELECT Z_PK FROM ZCOLLECTION "
+                "WHERE ZTYPE = 'FFAnchoredTimeMarker' ORDER BY Z_PK LIMIT 2)");
+    ASSERT_GT(fs::file_size(day1.string() + "-wal"), 32u);
+    const auto files = contents(source.url);
+
+    EXPECT_EQ(inEvent(scanner.scan({source}), "Day 1").size(), 17u);
+    EXPECT_EQ(inEvent(scanner.scan({source}), "Day 2").size(), 2u);
+    EXPECT_EQ(contents(source.url), files);
 }
 
 // A write that ends while the scan is still under way changes the store's header: the event is read

@@ -7,11 +7,15 @@
 #include "testing/FinalCutProProcess.h"
 #include "testing/Gate.h"
 #include "testing/LeaseGate.h"
+#include "testing/NoNewThreads.h"
 
 #include <QSignalSpy>
-#include <QThreadPool>
 #include <QTcpSocket>
+#include <QThreadPool>
 
+#include <algorithm>
+#include <latch>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +47,21 @@ public:
 private:
     QTcpSocket socket_;
 };
+
+// `count` threads of `pool` made and left idle for good, so that later tasks need no new one.
+void keepThreads(QThreadPool& pool, int count) {
+    pool.setExpiryTimeout(-1);
+    // Not waitForDone(): that lets the threads go.
+    auto together = std::make_shared<std::latch>(count);
+    auto ended = std::make_shared<std::latch>(count);
+    for (int k = 0; k < count; ++k) {
+        pool.start([together, ended] {
+            together->arrive_and_wait();
+            ended->count_down();
+        });
+    }
+    ended->wait();
+}
 
 class RefreshRoutineTest : public WindowTest {
 protected:
@@ -298,4 +317,40 @@ TEST_F(RefreshRoutineTest, ALibraryWhoseBundleIsGoneIsMarkedMissingUntilItIsBack
     fs::rename(away, gone);
     ASSERT_TRUE(awaitFuture(routine_.refreshAndMarkLoaded()));
     expectMarked(index_, std::nullopt, "once it is back");
+}
+
+// A refresh whose reads fail for a reason of ours (no thread can be made: the process is at its
+// user's process limit) is not taken for a loaded one: each library is marked with the reason, the
+// index says what failed, and the list stays as it was; the next refresh that reads them clears it.
+TEST_F(RefreshRoutineTest, ARefreshWhoseReadsFailMarksItsLibrariesWithTheReason) {
+    watchBeside("QuilloFailing", "QuilloFailingToo");
+    ASSERT_TRUE(awaitFuture(routine_.refreshAndMarkLoaded()));
+    const TodoItems before = index_.items();
+    ASSERT_EQ(before.size(), 5u);
+    // Qt's pool keeps the threads it has; only the reads' own threads are made during the refresh.
+    keepThreads(*QThreadPool::globalInstance(), std::min(4, QThreadPool::globalInstance()->maxThreadCount()));
+    {
+        const quillo::testing::NoNewThreads limit;
+        ASSERT_TRUE(awaitFuture(routine_.refreshAndMarkLoaded()));
+    }
+    const QString failed = QString::fromUtf8(RefreshRoutine::kFailedMessage) + QLatin1Char(' ');
+    for (const auto* library : libraries_.watchedLibraries()) {
+        SCOPED_TRACE(library->name().toStdString());
+        EXPECT_FALSE(library->isLoaded());
+        ASSERT_TRUE(library->errorMessage());
+        EXPECT_TRUE(library->errorMessage()->startsWith(failed)) << library->errorMessage()->toStdString();
+        EXPECT_GT(library->errorMessage()->size(), failed.size());
+    }
+    ASSERT_TRUE(index_.lastRefreshError());
+    EXPECT_TRUE(index_.lastRefreshError()->contains(QStringLiteral("“QuilloFailing” could not be read: ")));
+    EXPECT_TRUE(index_.lastRefreshError()->contains(QStringLiteral("“QuilloFailingToo” could not be read: ")));
+    EXPECT_EQ(index_.items(), before);
+
+    ASSERT_TRUE(awaitFuture(routine_.refreshAndMarkLoaded()));
+    for (const auto* library : libraries_.watchedLibraries()) {
+        EXPECT_TRUE(library->isLoaded());
+        EXPECT_EQ(library->errorMessage(), std::nullopt);
+    }
+    EXPECT_EQ(index_.lastRefreshError(), std::nullopt);
+    EXPECT_EQ(index_.items(), before);
 }
