@@ -132,6 +132,7 @@ private:
     RightPanelState panels_;
     bool isSidebarCollapsed_ = false;
     bool librarySearchRunning_ = false;
+    bool showingIndex_ = false;  // while showIndex adapts the filter to a new list
 
     SearchBar* searchBar_ = nullptr;
     MarkerTypeFilterView* typeFilter_ = nullptr;
