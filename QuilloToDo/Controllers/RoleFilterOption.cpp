@@ -33,7 +33,7 @@ std::vector<RoleFilterOption> roleFilterOptions(const std::vector<TodoItem>& ite
                 role.option.name = item.roleName->str();
                 role.namedByItself = true;
             }
-        } else {
+        } else if (!role.option.roleUIDs.contains(roleUID)) {  // mostly taken already, in its own form
             role.option.roleUIDs.insert(platform::canonicalForm(roleUID));
         }
     }
