@@ -17,8 +17,8 @@
 
 namespace platform {
 
-// The reminders database: a vdir of iCalendar files, the layout todoman and khal read and vdirsyncer
-// syncs with CalDAV servers. The root folder holds one folder per list, named by the list's
+// The reminders database: a vdir of iCalendar files, the layout todoman reads and vdirsyncer syncs
+// with CalDAV servers. The root folder holds one folder per list, named by the list's
 // identifier, with the list's title in a "displayname" file; each reminder is "<UID>.ics" in its
 // list's folder. The root itself is the one local source; there is no default list for new
 // reminders.

@@ -46,6 +46,21 @@ MarkerFilterController::MarkerFilterController(QSettings& settings, QObject* par
 
 void MarkerFilterController::setFilter(const MarkerFilter& filter) {
     if (filter == filter_) return;
+    if (filter.roleUIDs() != filter_.roleUIDs()) chosenRoles_ = filter.roleUIDs();
+    filter_ = filter;
+    filtered_.reset();
+    emit filterChanged();
+}
+
+void MarkerFilterController::chooseRoles(const std::set<std::string>& roles,
+                                         const std::shared_ptr<const ItemList>& items) {
+    std::set<std::string> chosen;
+    for (const std::string& role : roles) chosen.insert(platform::canonicalForm(role));
+    MarkerFilter filter = filter_;
+    filter.setRoleUIDs(
+        roleUIDsOfChosenRoles(chosen, chosen.empty() ? std::vector<RoleFilterOption>{} : availableRoles(items)));
+    chosenRoles_ = std::move(chosen);  // before anyone hears of the change
+    if (filter == filter_) return;
     filter_ = filter;
     filtered_.reset();
     emit filterChanged();

@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -38,8 +39,18 @@ public:
     explicit MarkerFilterController(QSettings& settings, QObject* parent = nullptr);
 
     const MarkerFilter& filter() const noexcept { return filter_; }
-    // Notifies only when the filter changes.
+    // Notifies only when the filter changes. A filter whose role UIDs differ from the filter's
+    // chooses them as they are (chosenRoles).
     void setFilter(const MarkerFilter& filter);
+
+    // The top-level roles chosen (RoleFilterOption::id), in canonical form.
+    const std::set<std::string>& chosenRoles() const noexcept { return chosenRoles_; }
+    // Chooses the top-level roles `roles`: the filter's role UIDs become them and the UIDs of their
+    // sub-roles found in `items` (roleUIDsOfChosenRoles with availableRoles(items)), so that a chosen
+    // role shows every item of it, whichever of its sub-roles the item is on. Notifies only when the
+    // filter changes. Asked again with the chosen roles and a new list, it takes in the sub-roles
+    // that list has.
+    void chooseRoles(const std::set<std::string>& roles, const std::shared_ptr<const std::vector<TodoItem>>& items);
 
     const TimelineIDSet& excludedTimelineIDs() const noexcept { return excludedTimelineIDs_; }
     // Adds the identifiers to the excluded set (`included` false) or removes them from it, then
@@ -83,6 +94,7 @@ private:
 
     QSettings& settings_;
     MarkerFilter filter_;
+    std::set<std::string> chosenRoles_;
     TimelineIDSet excludedTimelineIDs_;
 
     // Lists are told apart by identity, through weak pointers: a list that is still referred to here

@@ -98,12 +98,8 @@ def focused(app):
     or None."""
     found = None
     for node in walk(app):
-        if not (has(node, pyatspi.STATE_FOCUSED) and has(node, pyatspi.STATE_SHOWING)):
-            continue
-        # Qt marks a list's current row focused also while the list itself is not.
-        if role(node) in ("list item", "table cell") and not has(node.parent, pyatspi.STATE_FOCUSED):
-            continue
-        found = node  # a focused descendant comes later in the walk
+        if has(node, pyatspi.STATE_FOCUSED) and has(node, pyatspi.STATE_SHOWING):
+            found = node  # a focused descendant comes later in the walk
     return found
 
 
@@ -167,7 +163,9 @@ def main(argv):
     `atspi_probe.py extents PID ROLE NAME`: prints where it lies on the screen ("X Y WIDTH HEIGHT")
     once it is there, or exits 1 after 10 s.
     `atspi_probe.py menu-items SECONDS`: prints "listening", then for SECONDS the name of each menu
-    item of any program that takes the focus."""
+    item of any program that takes the focus.
+    `atspi_probe.py rows-described PID TEXT`: prints how many list items (rows) of the program's lists,
+    shown or scrolled away, have a description that contains TEXT."""
     if len(argv) == 3 and argv[1] == "focus":
         app = application(int(argv[2]))
         print(describe(focused(app)))
@@ -180,6 +178,10 @@ def main(argv):
             return 1
         box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         print(box.x, box.y, box.width, box.height)
+        return 0
+    if len(argv) == 4 and argv[1] == "rows-described":
+        rows = [node for node in walk(application(int(argv[2]))) if role(node) == "list item"]
+        print(sum(1 for node in rows if argv[3] in (node.description or "")))
         return 0
     if len(argv) == 3 and argv[1] == "menu-items":
         # Menus are popups, outside the application's tree: a screen reader hears of their items as
@@ -196,7 +198,7 @@ def main(argv):
         return 0
     print("usage: atspi_probe.py focus PID\n       atspi_probe.py find PID ROLE NAME\n"
           "       atspi_probe.py extents PID ROLE NAME\n"
-          "       atspi_probe.py menu-items SECONDS", file=sys.stderr)
+          "       atspi_probe.py menu-items SECONDS\n       atspi_probe.py rows-described PID TEXT", file=sys.stderr)
     return 2
 
 

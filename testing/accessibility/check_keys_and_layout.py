@@ -1,5 +1,7 @@
-"""QuilloToDo under openbox, driven by real keys on Xvfb and read through AT-SPI: Ctrl+F and Escape in
-the search field, the feedback sheet opening with its focused field in view, Escape closing it and
+"""QuilloToDo under openbox, driven by real keys and clicks on Xvfb and read through AT-SPI: each chip
+of the Role row showing the to-dos of its role (its sub-roles' too), Ctrl+F and Escape in
+the search field, the feedback sheet opening with its focused field in view (and, without a feedback
+address, saying so at its top beside a disabled Send), Escape closing it and
 the settings window, Return on the focused button, Tab reaching the remove button, the list at its
 top after a library is removed and added again, the library renamed away and back, each time
 clicked "Refresh now" (the card, the list and the Status panel say it could not be found, then it
@@ -9,7 +11,9 @@ panel's buttons whole inside the window.
     check_keys_and_layout.py BIN_DIR     run inside a display and a session bus (scripts/keys-and-layout)
 """
 
+import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -84,6 +88,12 @@ def check_search_sheet_and_settings(app, pid):
         now = focused(app)  # the editor's viewport takes the focus for it
         check(now is not None and editor in (now, now.parent), "the feedback text has the focus: " + describe(now))
         check(in_view(editor), "the focused feedback text lies in view when the sheet opens")
+        # Without a feedback address Send stays disabled: why is said where the sheet opens.
+        reason = find(app, named("This build has no feedback address: feedback cannot be sent from it.", "label"))
+        check(reason is not None and in_view(reason) and extents(reason)[1] < extents(editor)[1],
+              "the sheet says at its top, in view, that this build has no feedback address")
+        send = find(app, named("Send Feedback", "push button"))
+        check(send is not None and not has(send, pyatspi.STATE_ENABLED), "and its Send button is disabled")
         press("Escape")
         check(gone(pid, "Send Feedback"), "Escape closes the feedback sheet")
     focus(pid, "QuilloToDo")
@@ -120,7 +130,7 @@ def check_remove_and_add_again(app, pid, bundle):
     if check(bool(listed), "the library added again shows its to-dos"):
         check(listed[0].getIndexInParent() == 0 and extents(listed[0])[1] >= extents(listed[0].parent)[1],
               "the list starts at its top: its first row is not under the divider")
-        check(not any(has(row, pyatspi.STATE_FOCUSED) and has(row.parent, pyatspi.STATE_FOCUSED) for row in listed),
+        check(not any(has(row, pyatspi.STATE_FOCUSED) for row in listed),
               "no row of the list has the keyboard after the library came back")
 
 
@@ -167,6 +177,64 @@ def check_gone_library(app, pid, bundle):
     check(find(app, lambda node: role(node) == "list item" and has(node, pyatspi.STATE_SHOWING), timeout=30)
           is not None, "renamed back and refreshed, its to-dos are listed again")
     check(find(app, named("1 library is unavailable"), timeout=1) is None, "the list no longer says it is unavailable")
+
+
+def expected_roles(bin_dir, bundle):
+    """The Role row's chips the library should offer, by name, each with the texts of the to-dos it
+    should show: one per top-level role, holding the items of its sub-roles too, named after the
+    role itself where an item on it names it, else after the first item carrying it."""
+    items = json.loads(subprocess.run([f"{bin_dir}/quillotodo-scan", bundle], check=True, capture_output=True,
+                                      text=True).stdout)["todoList"]["_0"]
+    roles = {}
+    for item in items:
+        top = item.get("topLevelRoleUID")
+        if top is None:
+            continue
+        role = roles.setdefault(top, {"name": item.get("roleName") or top, "by_itself": False, "texts": []})
+        role["texts"].append(item["text"])
+        if item.get("roleUID") == top and item.get("roleName") and not role["by_itself"]:
+            role.update(name=item["roleName"], by_itself=True)
+    return {role["name"]: sorted(role["texts"]) for role in roles.values()}
+
+
+def footer_count(app):
+    label = find(app, lambda node: role(node) == "label" and re.fullmatch(r"\d+ markers?", node.name or ""),
+                 timeout=2)
+    return int(label.name.split()[0]) if label is not None else None
+
+
+def shown_texts(app):
+    return sorted(node.name.split("\n")[0] for node in rows(app) if node.description)
+
+
+def check_role_chips(app, bin_dir, bundle):
+    """Each chip of the Role row, clicked for real, shows every to-do of its role and never none;
+    clicked again, every to-do."""
+    expected = expected_roles(bin_dir, bundle)
+    if not check(any(len(texts) > 0 for texts in expected.values()) and len(expected) >= 2,
+                 f"the library has to-dos on several roles, sub-roles among them: {expected}"):
+        return
+    total = footer_count(app)
+    for name, texts in sorted(expected.items()):
+        chip = find(app, named(name, "check box"), timeout=5)
+        if not check(chip is not None, f"the Role row offers \"{name}\""):
+            continue
+        click(chip)
+        for _ in range(50):
+            if footer_count(app) == len(texts) and shown_texts(app) == texts:
+                break
+            pump(0.1)
+        check(has(chip, pyatspi.STATE_CHECKED), f"a click chooses \"{name}\"")
+        count, shown = footer_count(app), shown_texts(app)
+        check(count == len(texts) > 0 and shown == texts,
+              f"\"{name}\" shows its role's {len(texts)} to-dos {texts}: {count} markers, {shown}")
+        click(chip)
+        for _ in range(50):
+            if footer_count(app) == total:
+                break
+            pump(0.1)
+        check(not has(chip, pyatspi.STATE_CHECKED) and footer_count(app) == total,
+              f"a second click on \"{name}\" shows all {total} markers again")
 
 
 def check_minimum_size(app, pid):
@@ -223,6 +291,7 @@ def main(argv):
             app = application(program.pid)
             find(app, lambda node: role(node) == "list item" and node.description, timeout=60)
             focus(program.pid, "QuilloToDo")
+            check_role_chips(app, bin_dir, bundle)
             check_search_sheet_and_settings(app, program.pid)
             check_remove_and_add_again(app, program.pid, bundle)
             check_gone_library(app, program.pid, bundle)

@@ -1,5 +1,7 @@
 """QuilloToDo as a screen reader and a keyboard meet it, on a real X server (Xvfb) with Qt's AT-SPI
-bridge on: names, roles and states of the controls and rows, the Tab order, the sidebar's keys,
+bridge on: the main window read as a frame, names, roles and states of the controls and rows (an
+event's check box named after the event, its state whether its timelines are included), the Tab
+order, no row reporting the focus once Tab has left the list, the sidebar's keys,
 the selected row, the transparency slider's percentage, and the announced results of an export
 and of sending feedback.
 
@@ -79,6 +81,8 @@ def check_tab_order_and_sidebar_keys(app):
         return
     row, seen = tab_until(app, lambda node: role(node) == "list item")
     check(row is not None, "Tab reaches a row of the list: " + " > ".join(seen))
+    if row is not None:
+        check_focus_leaves_the_row(app, row)
     check(in_order(seen, ["push button 'Add Library...'", "push button 'Detect from Final Cut Pro'",
                           "check box 'Standard'", "check box 'To-Do'", "check box 'Chapter'"]),
           "Tab goes from the sidebar's buttons to the marker types")
@@ -95,25 +99,56 @@ def check_tab_order_and_sidebar_keys(app):
     header, _ = tab_until(app, lambda node: has(node, pyatspi.STATE_EXPANDABLE))
     if not check(header is not None, "an event header takes the focus"):
         return
-    same_header = named(header.name)
+    event = header.name  # the card is made anew as it folds: its accessibles with it
+    same_header = named(event)
     now = flips(app, "space", header, pyatspi.STATE_EXPANDED, same_header,
                 "Space folds an event header and the focus stays on it")
     now = flips(app, "Return", now, pyatspi.STATE_EXPANDED, same_header, "Return folds it back")
     if now is not None and not has(now, pyatspi.STATE_EXPANDED):
         press("space")
 
-    all_timelines = lambda node: role(node) == "check box" and "all timelines" in node.name  # noqa: E731
+    # The card's check box switches all of the event's timelines: it reads as the event, its state
+    # whether they are included (checked, partly checked, unchecked).
+    all_timelines = lambda node: role(node) == "check box" and node.name == event  # noqa: E731
     box, _ = tab_until(app, all_timelines, limit=3)
-    if check(box is not None, "the card's all-timelines check box follows its header"):
-        flips(app, "space", box, pyatspi.STATE_CHECKED, all_timelines,
-              "Space switches all timelines and the focus stays on the check box")
+    if check(box is not None, f"the card's check box follows its header, named after the event '{event}'"):
+        check(has(box, pyatspi.STATE_CHECKED) and not has(box, pyatspi.STATE_INDETERMINATE),
+              "it reads checked while every timeline of the event is included")
+        now = flips(app, "space", box, pyatspi.STATE_CHECKED, all_timelines,
+                    "Space switches all timelines and the focus stays on the check box")
+        check(now is not None and not has(now, pyatspi.STATE_INDETERMINATE),
+              "with every timeline excluded it reads unchecked")
         press("space")
 
     timeline, _ = tab_until(app, lambda node: role(node) == "check box" and not all_timelines(node), limit=3)
     if check(timeline is not None, "a timeline row follows the check box"):
         flips(app, "space", timeline, pyatspi.STATE_CHECKED, named(timeline.name),
               "Space switches a timeline and the focus stays on its row")
+        partly = find(app, all_timelines, timeout=2)
+        check(partly is not None and has(partly, pyatspi.STATE_INDETERMINATE) and
+              not has(partly, pyatspi.STATE_CHECKED),
+              "with one of its timelines excluded the event's check box reads partly checked")
         press("space")
+
+
+def check_focus_leaves_the_row(app, row):
+    """Tab from the focused row: the next control alone reports the focus, no row of the list does;
+    Shift+Tab brings it back to the same row."""
+    press("Tab")
+    after = focused(app)
+    rows_focused = [describe(node) for node in walk(app) if role(node) == "list item" and
+                    has(node, pyatspi.STATE_FOCUSED)]
+    check(after is not None and role(after) != "list item" and not rows_focused,
+          f"after Tab leaves the list only {describe(after)} reports the focus, no row: {rows_focused}")
+    press("shift+Tab")
+    back = focused(app)
+    check(back is not None and role(back) == "list item" and back.name == row.name,
+          f"Shift+Tab goes back to the row it left: {describe(back)}")
+
+
+def check_main_window(app):
+    windows_read = [describe(app.getChildAtIndex(index)) for index in range(app.childCount)]
+    check("frame 'QuilloToDo'" in windows_read, f"the main window reads as a frame named QuilloToDo: {windows_read}")
 
 
 def flips(app, key, node, state, same_control, what):
@@ -202,6 +237,7 @@ def main(argv):
             find(app, lambda node: role(node) == "list item" and node.description, timeout=60)
             focus_window(program.pid)
             announcements = Announcements()
+            check_main_window(app)
             check_names_and_rows(app)
             check_tab_order_and_sidebar_keys(app)
             check_selected_row(app)

@@ -126,15 +126,102 @@ TEST_F(MarkerFilterControllerTest, StoredValuesOfAnotherShapeReadAsNoExclusions)
     }
 }
 
-TEST(AvailableRoles, OneOptionPerTopLevelRoleNamedByItsFirstItem) {
+TEST(AvailableRoles, OneOptionPerTopLevelRoleHoldingItsSubRolesNamedByTheRoleItself) {
     const std::vector<TodoItem> items{
         makeItem({}),  // no role: no option
         makeItem({.roleUID = "dialogue.d-1", .roleName = "Dialogue 1", .topLevelRoleUID = "dialogue"}),
         makeItem({.roleUID = "dialogue", .roleName = "Dialogue", .topLevelRoleUID = "dialogue"}),
+        makeItem({.roleUID = "dialogue.d-2", .roleName = "Dialogue 2", .topLevelRoleUID = "dialogue"}),
+        makeItem({.roleUID = "dialogue.d-1", .roleName = "Dialogue 1", .topLevelRoleUID = "dialogue"}),
         makeItem({.roleUID = "effects", .topLevelRoleUID = "effects"}),  // no name: the UID is the name
+        makeItem({.roleUID = "effects.foley", .roleName = "Foley", .topLevelRoleUID = "effects"}),
+        // Only sub-roles carry items: the first of them names the option, as in the demo library.
+        makeItem({.roleUID = "maya.grade", .roleName = "Maya-Grade", .topLevelRoleUID = "maya"}),
+        makeItem({.roleUID = "maya.notes", .roleName = "Maya-Notes", .topLevelRoleUID = "maya"}),
+        // A top-level role whose items have no role UID of their own offers only itself.
+        makeItem({.roleName = "Music", .topLevelRoleUID = "music"}),
+    };
+    EXPECT_EQ(roleFilterOptions(items),
+              (std::vector<RoleFilterOption>{{"dialogue", "Dialogue", {"dialogue", "dialogue.d-1", "dialogue.d-2"}},
+                                             {"maya", "Maya-Grade", {"maya", "maya.grade", "maya.notes"}},
+                                             {"music", "Music", {"music"}},
+                                             {"effects", "effects", {"effects", "effects.foley"}}}));
+}
+
+// The role UIDs are held as the filter holds them: in canonical form, one for equivalent spellings.
+TEST(AvailableRoles, RoleUIDsAreHeldInCanonicalForm) {
+    const std::vector<TodoItem> items{
+        makeItem({.roleUID = kDecomposed + ".sub", .roleName = "Sub", .topLevelRoleUID = kDecomposed}),
+        makeItem({.roleUID = kPrecomposed + ".sub", .roleName = "Sub", .topLevelRoleUID = kPrecomposed}),
+        makeItem({.roleUID = kPrecomposed, .roleName = "Caf\xC3\xA9 itself", .topLevelRoleUID = kDecomposed}),
     };
     const auto options = roleFilterOptions(items);
-    EXPECT_EQ(options, (std::vector<RoleFilterOption>{{"dialogue", "Dialogue 1"}, {"effects", "effects"}}));
+    ASSERT_EQ(options.size(), 1U);
+    EXPECT_EQ(options[0].id, kDecomposed);  // as the first item spells it
+    EXPECT_EQ(options[0].name, "Caf\xC3\xA9 itself");
+    EXPECT_EQ(options[0].roleUIDs, (std::set<std::string>{kPrecomposed, kPrecomposed + ".sub"}));
+}
+
+TEST(AvailableRoles, ChosenRolesBringTheirSubRolesAlong) {
+    const std::vector<RoleFilterOption> options{{"dialogue", "Dialogue", {"dialogue", "dialogue.d-1"}},
+                                                {"maya", "Maya-Grade", {"maya", "maya.grade"}},
+                                                {"tom", "Tom", {"tom"}}};
+    EXPECT_TRUE(roleUIDsOfChosenRoles({}, options).empty());
+    EXPECT_EQ(roleUIDsOfChosenRoles({"maya"}, options), (std::set<std::string>{"maya", "maya.grade"}));
+    EXPECT_EQ(roleUIDsOfChosenRoles({"tom", "dialogue"}, options),
+              (std::set<std::string>{"dialogue", "dialogue.d-1", "tom"}));
+    // A role the list does not have (any more) stays chosen, by itself; spellings become canonical.
+    EXPECT_EQ(roleUIDsOfChosenRoles({"gone", kDecomposed}, options), (std::set<std::string>{"gone", kPrecomposed}));
+}
+
+// Every top-level role offered, chosen alone, shows each item of it and no other, whichever of its
+// sub-roles the item is on: no option can show nothing.
+TEST_F(MarkerFilterControllerTest, AChosenRoleShowsEveryItemOfItsSubRolesToo) {
+    auto settings = openSettings();
+    MarkerFilterController controller(*settings);
+    QSignalSpy filterChanged(&controller, &MarkerFilterController::filterChanged);
+    const auto items = std::make_shared<const std::vector<TodoItem>>(std::vector{
+        makeItem({.text = "grade", .roleUID = "maya.grade", .roleName = "Maya-Grade", .topLevelRoleUID = "maya"}),
+        makeItem({.text = "mix", .roleUID = "jonas.mix", .roleName = "Jonas-Mix", .topLevelRoleUID = "jonas"}),
+        makeItem({.text = "cutaway", .roleUID = "tom", .roleName = "Tom", .topLevelRoleUID = "tom"}),
+        makeItem({.text = "flicker", .roleUID = "maya", .roleName = "Maya", .topLevelRoleUID = "maya"}),
+        makeItem({.text = "no role"}),
+    });
+    const auto shown = [&] { return texts(controller.filteredItems(items)->items); };
+    const std::map<std::string, std::vector<std::string>> expected{
+        {"Maya", {"grade", "flicker"}}, {"Jonas-Mix", {"mix"}}, {"Tom", {"cutaway"}}};
+    const auto options = controller.availableRoles(items);
+    ASSERT_EQ(names(options), (std::vector<std::string>{"Jonas-Mix", "Maya", "Tom"}));
+    for (const RoleFilterOption& option : options) {
+        controller.chooseRoles({option.id}, items);
+        EXPECT_EQ(controller.chosenRoles(), std::set<std::string>{option.id});
+        EXPECT_EQ(controller.filter().roleUIDs(), option.roleUIDs);
+        EXPECT_EQ(shown(), expected.at(option.name)) << option.name;
+    }
+    EXPECT_EQ(filterChanged.count(), 3);
+    controller.chooseRoles({"maya", "tom"}, items);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"grade", "cutaway", "flicker"}));
+
+    // Another filter change keeps the chosen roles; a new list brings its own sub-roles in when the
+    // roles are chosen again for it.
+    MarkerFilter searched = controller.filter();
+    searched.setSearchText("grade");
+    controller.setFilter(searched);
+    EXPECT_EQ(controller.chosenRoles(), (std::set<std::string>{"maya", "tom"}));
+    auto grown = *items;
+    grown.push_back(makeItem(
+        {.text = "grade notes", .roleUID = "maya.notes", .roleName = "Maya-Notes", .topLevelRoleUID = "maya"}));
+    const auto next = std::make_shared<const std::vector<TodoItem>>(std::move(grown));
+    controller.chooseRoles(controller.chosenRoles(), next);
+    EXPECT_EQ(texts(controller.filteredItems(next)->items), (std::vector<std::string>{"grade", "grade notes"}));
+
+    // A filter set from elsewhere chooses its roles as they are; none chosen, none asked for.
+    controller.setFilter(MarkerFilter({}, {"jonas.mix"}, {}, ""));
+    EXPECT_EQ(controller.chosenRoles(), std::set<std::string>{"jonas.mix"});
+    EXPECT_EQ(shown(), std::vector<std::string>{"mix"});
+    controller.chooseRoles({}, items);
+    EXPECT_TRUE(controller.filter().roleUIDs().empty());
+    EXPECT_EQ(shown().size(), items->size());
 }
 
 TEST(AvailableRoles, SortByCodePointsOfCanonicalNamesNotByLocaleOrUTF16) {

@@ -161,7 +161,8 @@ ContentPane::ContentPane(IndexController& indexController, MarkerFilterControlle
     connect(&index_, &IndexController::isRefreshingChanged, this, &ContentPane::showRefreshing);
     connect(&filter_, &MarkerFilterController::filterChanged, this, [this] {
         showFilter();
-        showItems(false);
+        // While a new list comes in, it is shown as such right after (showIndex).
+        if (!showingIndex_) showItems(false);
     });
     connect(&filter_, &MarkerFilterController::excludedTimelineIDsChanged, this, [this] { showItems(false); });
     connect(&settings_, &WindowSettings::listGroupingRawChanged, this, &ContentPane::showGrouping);
@@ -245,11 +246,9 @@ QWidget* ContentPane::makeHeader() {
                 filter.setStatuses(statuses);
                 filter_.setFilter(filter);
             });
-    connect(rolePicker_, &RolePickerView::selectedRoleUIDsEdited, this, [this](const std::set<std::string>& ids) {
-        MarkerFilter filter = filter_.filter();
-        filter.setRoleUIDs(ids);
-        filter_.setFilter(filter);
-    });
+    // The chips stand for top-level roles: the filter controller adds their sub-roles.
+    connect(rolePicker_, &RolePickerView::selectedRoleUIDsEdited, this,
+            [this](const std::set<std::string>& ids) { filter_.chooseRoles(ids, index_.sharedItems()); });
     return header;
 }
 
@@ -349,7 +348,7 @@ void ContentPane::showFilter() {
     searchBar_->setText(platform::toQString(std::string_view(filter.searchText())));
     typeFilter_->setSelectedKinds(filter.kinds());
     statusFilter_->setSelectedStatuses(filter.statuses());
-    rolePicker_->setSelectedRoleUIDs(filter.roleUIDs());
+    rolePicker_->setSelectedRoleUIDs(filter_.chosenRoles());
 }
 
 void ContentPane::showItems(bool itemsReplaced) {
@@ -380,6 +379,12 @@ void ContentPane::showNotice() {
 }
 
 void ContentPane::showIndex() {
+    // The chosen roles take in the sub-roles the new list has.
+    if (!filter_.chosenRoles().empty()) {
+        showingIndex_ = true;
+        filter_.chooseRoles(filter_.chosenRoles(), index_.sharedItems());
+        showingIndex_ = false;
+    }
     showItems(true);
     showNotice();
     rolePicker_->setRoles(filter_.availableRoles(index_.sharedItems()));

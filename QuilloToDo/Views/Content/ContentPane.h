@@ -140,6 +140,7 @@ private:
     bool isSidebarCollapsed_ = false;
     bool librarySearchRunning_ = false;
     UnavailableLibraries unavailable_;
+    bool showingIndex_ = false;  // while showIndex adapts the filter to a new list
 
     SearchBar* searchBar_ = nullptr;
     MarkerTypeFilterView* typeFilter_ = nullptr;

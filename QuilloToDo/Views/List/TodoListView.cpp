@@ -11,6 +11,7 @@
 #include "QuilloDesignKit/QuilloTooltip.h"
 #include "QuilloDesignKit/QuilloTooltipPill.h"  // QuilloTooltip holds a QPointer to it
 
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -33,8 +34,12 @@ protected:
         return QItemSelectionModel::NoUpdate;
     }
 
-    // Reached with the keyboard, the list starts on its first to-do rather than on the header above it.
+    // Reached with the keyboard, the list starts on the row it left, else on its first to-do rather
+    // than on the header above it.
     void focusInEvent(QFocusEvent* event) override {
+        if (left_.isValid() && !currentIndex().isValid())
+            selectionModel()->setCurrentIndex(left_, QItemSelectionModel::NoUpdate);
+        left_ = QPersistentModelIndex();
         const bool hadCurrent = currentIndex().isValid();
         QListView::focusInEvent(event);
         if (hadCurrent || event->reason() == Qt::MouseFocusReason) return;
@@ -46,6 +51,31 @@ protected:
             }
         }
     }
+
+    // Qt reports the current row focused whether or not the list has the keyboard: while it has
+    // not, no row is current (the one left is kept for the focus's return), and assistive
+    // technology hears that the row lost the focus.
+    void focusOutEvent(QFocusEvent* event) override {
+        QListView::focusOutEvent(event);
+        const QModelIndex current = currentIndex();
+        if (!current.isValid()) return;
+        left_ = current;
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        if (!QAccessible::isActive()) return;
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this);
+        QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
+        QAccessibleInterface* row = table ? table->cellAt(current.row(), current.column()) : nullptr;
+        const int child = row ? list->indexOfChild(row) : -1;
+        if (child < 0) return;
+        QAccessible::State changed;
+        changed.focused = true;
+        QAccessibleStateChangeEvent lost(this, changed);
+        lost.setChild(child);
+        QAccessible::updateAccessibility(&lost);
+    }
+
+private:
+    QPersistentModelIndex left_;  // the current row when the list lost the focus
 };
 
 // The content-unavailable notice: a symbol, a title and a description, centred in the list's place.

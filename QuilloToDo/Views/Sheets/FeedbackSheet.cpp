@@ -75,9 +75,12 @@ FeedbackSheet::FeedbackSheet(FeedbackSources sources, QString herkunft, QWidget*
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new SheetHeader(QStringLiteral("envelope.badge"), Color::blue(),
-                                      QStringLiteral("Feedback to Jorv"),
-                                      QStringLiteral("Goes straight in. Nothing to copy or paste.")));
+    // Feedback queued without a server would wait for ever: such a build says so where the sheet
+    // opens, at its top, and sends nothing.
+    header_ = new SheetHeader(QStringLiteral("envelope.badge"), Color::blue(), QStringLiteral("Feedback to Jorv"),
+                              hasFeedbackAddress_ ? QStringLiteral("Goes straight in. Nothing to copy or paste.")
+                                                  : QString::fromLatin1(kNoFeedbackAddress));
+    layout->addWidget(header_);
     layout->addWidget(new QuilloDivider);
 
     auto* form = new GroupedForm;
@@ -147,11 +150,6 @@ FeedbackSheet::FeedbackSheet(FeedbackSources sources, QString herkunft, QWidget*
     connect(text_, &QPlainTextEdit::textChanged, this, &FeedbackSheet::updateSendButton);
     connect(screenshotMitschicken_, &QCheckBox::toggled, this, &FeedbackSheet::screenshotToggled);
 
-    // Feedback queued without a server would wait for ever: such a build says so and sends nothing.
-    if (!hasFeedbackAddress_) {
-        status_ = QStringLiteral("This build has no feedback address: feedback cannot be sent from it.");
-        statusOK_ = false;
-    }
     showScreenshot();
     showStatus();
     updateSendButton();

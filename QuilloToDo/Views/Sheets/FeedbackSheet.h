@@ -15,6 +15,7 @@ class QPushButton;
 
 namespace quillo {
 
+class SheetHeader;
 class SheetStatusLine;
 struct FeedbackPayload;
 
@@ -22,13 +23,17 @@ struct FeedbackPayload;
 // an optional reply address and a preview of what is sent along. Sending hands the feedback to the
 // feedback service, which stores it and delivers it in the background; the sheet thanks the user at
 // once and closes 1.5 seconds later, whatever the network does. A build without a feedback address
-// says so and never sends. A window-modal dialog: Return sends, Escape cancels.
+// says so in the header, where the sheet opens, and never sends. A window-modal dialog: Return
+// sends, Escape cancels.
 class FeedbackSheet : public QDialog {
     Q_OBJECT
 public:
     // The top-level widget carrying this property (true) is the window a screenshot shows.
     static constexpr const char* kMainWindowProperty = "quilloMainWindow";
     static constexpr int kCloseDelayMilliseconds = 1500;
+    // The header's caption in a build without a feedback address, instead of how sending works.
+    static constexpr const char* kNoFeedbackAddress =
+        "This build has no feedback address: feedback cannot be sent from it.";
 
     // `herkunft`: the area the sheet was opened from; empty from the main window.
     FeedbackSheet(FeedbackSources sources, QString herkunft, QWidget* parent);
@@ -37,9 +42,11 @@ public:
     QString appModule() const;
     const QString& herkunft() const { return herkunft_; }
     bool isSending() const { return sending_; }
+    // The result of sending: empty until then.
     QString status() const { return status_; }
     std::optional<bool> statusOK() const { return statusOK_; }
     const std::optional<QByteArray>& screenshotData() const { return screenshotData_; }
+    SheetHeader* header() const { return header_; }
 
     // The byte count in kilobytes ("%.0f KB"), from 1024 kilobytes on in megabytes ("%.1f MB").
     static QString formatBytes(qint64 byteCount);
@@ -76,6 +83,7 @@ private:
     std::optional<QByteArray> screenshotData_;
     quint64 captureGeneration_ = 0;
 
+    SheetHeader* header_ = nullptr;
     QPlainTextEdit* text_ = nullptr;
     QCheckBox* screenshotMitschicken_ = nullptr;
     QWidget* screenshotImageRow_ = nullptr;

@@ -71,7 +71,7 @@ RemindersExportSheet::RemindersExportSheet(std::vector<TodoItem> items, Reminder
     newListTitle_->setAccessibleName(QStringLiteral("Name of the new list"));
     newListRow_ = destination->addRow(newListTitle_);
     newListCaption_ = destination->addCaption(
-        QStringLiteral("Created as its own list in the reminders folder (read by task apps like todoman and khal)."));
+        QStringLiteral("Created as its own list in the reminders folder, which todoman reads and vdirsyncer syncs."));
     accessCaption_ = destination->addCaption(
         QStringLiteral("Reminders access is requested when you export — your lists appear afterwards."));
     noListsCaption_ = destination->addCaption(QStringLiteral("No writable lists found."));
@@ -87,8 +87,9 @@ RemindersExportSheet::RemindersExportSheet(std::vector<TodoItem> items, Reminder
     what->addLabeledRow(QStringLiteral("Completed to-dos"), secondaryLabel(QStringLiteral("arrive as completed")));
     alreadyExported_ = what->addCaption(QString());
     what->addCaption(
-        QStringLiteral("One way only: changes made in Reminders don't flow back into Final Cut. QuilloToDo "
-                       "does show reminders you've ticked off, right on the row."),
+        QStringLiteral("One way only: changes made to the reminders don't flow back into Final Cut. QuilloToDo "
+                       "does show reminders you've ticked off, right on the row, from \u201CRefresh now\u201D or "
+                       "when you come back to its window."),
         true);
 
     statusLine_ = new SheetStatusLine(*form);

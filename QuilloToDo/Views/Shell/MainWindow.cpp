@@ -22,6 +22,8 @@
 #include "QuilloToDo/Views/Shell/WindowAppearance.h"
 #include "QuilloToDo/Views/Shell/WindowFrame.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBoxLayout>
 #include <QGuiApplication>
 #include <QMenu>
@@ -54,6 +56,13 @@ QuilloSplitShellOptions shellOptions(const WindowAppearance& appearance) {
     };
 }
 
+// Read as a frame, the role of an application's top-level window, named by its title: Qt reads a
+// plain widget as a filler.
+QAccessibleInterface* mainWindowFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String("quillo::MainWindow")) return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
@@ -61,6 +70,11 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
       parts_(std::move(parts)),
       refresh_(new RefreshRoutine(parts_.libraries, parts_.index, parts_.locator, parts_.ipcServer, this)),
       pages_(new QStackedWidget(this)) {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(mainWindowFactory);
+        return true;
+    }();
+    (void)accessibleInstalled;
     if (!parts_.addPanel) parts_.addPanel = std::make_unique<FileDialogAddLibraryPanel>();
     setWindowTitle(QStringLiteral("QuilloToDo"));
     quilloTransparentWindow(this, kMinimumWindowSize);
@@ -100,6 +114,10 @@ MainWindow::MainWindow(MainWindowParts parts, QWidget* parent)
     connect(&parts_.libraries, &LibraryController::watchedLibrariesChanged, this, &MainWindow::followLibraryErrors);
     connect(&parts_.settings, &WindowSettings::changed, this, &MainWindow::applyAppearance);
     connect(contentPane_, &ContentPane::refreshRequested, this, [this] { refresh_->refreshAndMarkLoaded(); });
+    // "Refresh now" also reads back what was ticked off in the reminders folder meanwhile (todoman,
+    // or a sync by vdirsyncer): there is no Reminders application to come back from.
+    connect(contentPane_, &ContentPane::refreshRequested, &parts_.remindersExport,
+            [this] { parts_.remindersExport.refreshCompletionState(); });
     connect(refresh_, &RefreshRoutine::isSearchingChanged, contentPane_, &ContentPane::setLibrarySearchRunning);
     connect(contentPane_, &ContentPane::remindersExportRequested, this, [this] { setShowRemindersExport(true); });
     connect(&parts_.remindersExport, &RemindersExportService::completedInRemindersChanged, this,

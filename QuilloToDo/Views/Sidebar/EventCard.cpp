@@ -40,7 +40,10 @@ EventCard::EventCard(SidebarEventCard card, QWidget* parent)
         checkbox_ = new QuilloSymbolButton(platform::toQString(state.symbol()), 12, QFont::Normal,
                                            state.isAccented() ? Color::quilloAccent() : Color::quilloTextTertiary(),
                                            platform::toQString(state.tooltip()), QuilloEdge::bottom, sheet_);
-        // Read as a check box: checked with every timeline in, partly checked with some.
+        // Read as a check box named after the event: checked with every timeline in, partly checked
+        // with some. Its tooltip, what a click does, is its description.
+        checkbox_->setAccessibleName(headerButton_->text());
+        checkbox_->setAccessibleDescription(platform::toQString(state.tooltip()));
         checkbox_->setCheckable(true);
         checkbox_->setChecked(state.state() == EventCheckbox::State::allIncluded);
         QuilloAccessibility::setPartlyChecked(checkbox_, state.state() == EventCheckbox::State::someIncluded);
@@ -73,6 +76,7 @@ EventCard::EventCard(SidebarEventCard card, QWidget* parent)
 void EventCard::showCard(const SidebarEventCard& card) {
     card_ = card;
     if (headerButton_) headerButton_->setTitle(platform::toQString(std::string_view(card_.title())));
+    if (checkbox_) checkbox_->setAccessibleName(headerButton_->text());
     if (badge_) badge_->setCount(card_.count());
     for (qsizetype i = 0; i < rows_.size(); ++i) rows_[i]->setCount(card_.timelines[std::size_t(i)].count);
 }

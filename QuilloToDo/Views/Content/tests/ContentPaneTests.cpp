@@ -95,13 +95,49 @@ TEST_F(ContentPaneTest, ChipsEditTheFilterControllersSets) {
     EXPECT_EQ(labels, expected);
     QuilloChip* first = chip(roles, expected.front());
     QTest::mouseClick(first, Qt::LeftButton);
-    EXPECT_EQ(filter_.filter().roleUIDs(), std::set<std::string>{options.front().id});
+    EXPECT_EQ(filter_.chosenRoles(), std::set<std::string>{options.front().id});
+    EXPECT_EQ(filter_.filter().roleUIDs(), options.front().roleUIDs);  // with its sub-roles
+    EXPECT_TRUE(first->isSelected());
 
     // A change made elsewhere shows at once.
     MarkerFilter cleared({}, {}, {}, "");
     filter_.setFilter(cleared);
     EXPECT_FALSE(first->isSelected());
     EXPECT_FALSE(chip(pane_->statusFilter()->chipRow(), "N/A")->isSelected());
+}
+
+// A chip stands for a top-level role: items on its sub-roles show, also those of a sub-role that a
+// later refresh brings.
+TEST_F(ContentPaneTest, ARoleChipShowsTheItemsOfItsSubRolesAlsoAfterARefresh) {
+    loadLibrary();
+    FilterChipRow* roles = pane_->rolePicker()->chipRow();
+    QuilloChip* anna = chip(roles, "Anna-1");  // only its sub-role carries items
+    ASSERT_NE(anna, nullptr);
+    QTest::mouseClick(anna, Qt::LeftButton);
+    EXPECT_EQ(pane_->footer()->text(), QStringLiteral("1 marker"));
+    EXPECT_EQ(pane_->shownItems().front()->text, "Check the grade");
+
+    {
+        testing::LibraryBuilder library(dir_.path(), "Second");
+        testing::EventBuilder& day = library.event("Day 3");
+        day.roles().addStandardRoles();
+        day.roles().role("anna", "Anna").subRole("anna.anna-2", "Anna-2");
+        day.sequence("Pickups")
+            .clip("Insert", 0.0, 10.0)
+            .connected("Cutaway", 4.0, 12.0, 3.0)
+            .role("anna.anna-2")
+            .marker("Match the sky", testing::MarkerType::todo, 1.0, {.completed = false});
+        library.finish();
+    }
+    refresh({{dir_.path() / "Feature.fcpbundle", "Feature", "feature"},
+             {dir_.path() / "Second.fcpbundle", "Second", "second"}});
+    EXPECT_EQ(pane_->footer()->text(), QStringLiteral("2 markers"));
+    anna = chip(pane_->rolePicker()->chipRow(), "Anna-1");
+    ASSERT_NE(anna, nullptr);
+    EXPECT_TRUE(anna->isSelected());
+    QTest::mouseClick(anna, Qt::LeftButton);
+    EXPECT_TRUE(filter_.filter().roleUIDs().empty());
+    EXPECT_EQ(pane_->footer()->text(), QStringLiteral("7 markers"));
 }
 
 TEST_F(ContentPaneTest, RolePickerWithoutRolesSaysSo) {

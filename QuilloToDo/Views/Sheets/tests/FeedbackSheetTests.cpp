@@ -7,6 +7,7 @@
 #include "QuilloToDo/IPC/TodoIPCServer.h"
 #include "QuilloToDo/Services/FeedbackPayload.h"
 #include "QuilloToDo/Services/FeedbackService.h"
+#include "QuilloToDo/Views/Sheets/SheetHeader.h"
 #include "testing/ScriptedHttpServer.h"
 #include "testing/TemporaryDirectory.h"
 
@@ -65,6 +66,7 @@ protected:
 
 TEST_F(FeedbackSheetTest, BlankFeedbackCannotBeSentAndTextIsSentUntrimmed) {
     FeedbackSheet& sheet = present(QString());
+    EXPECT_EQ(sheet.header()->captionLabel()->text(), "Goes straight in. Nothing to copy or paste.");
     QPushButton* send = button(sheet, "Send Feedback");
     ASSERT_NE(send, nullptr);
     EXPECT_FALSE(send->isEnabled());
@@ -128,8 +130,14 @@ TEST_F(FeedbackSheetTest, ABuildWithoutAFeedbackAddressSaysSoAndQueuesNothing) {
     if (!FeedbackService::configuredBaseURL().isEmpty()) GTEST_SKIP() << "built with a feedback address";
     qputenv("XDG_DATA_HOME", QFile::encodeName(platform::toQString(directory.path() / "data")));
     FeedbackSheet& sheet = present(QString());
-    EXPECT_TRUE(shows(sheet, "This build has no feedback address: feedback cannot be sent from it."));
-    EXPECT_EQ(sheet.statusOK(), false);
+    // Said where the sheet opens: the header's caption, in view, instead of how sending works.
+    const QLabel* caption = sheet.header()->captionLabel();
+    EXPECT_EQ(caption->text(), "This build has no feedback address: feedback cannot be sent from it.");
+    EXPECT_TRUE(caption->isVisibleTo(&sheet));
+    EXPECT_TRUE(sheet.rect().contains(QRect(caption->mapTo(&sheet, QPoint(0, 0)), caption->size())));
+    EXPECT_GE(caption->width(), caption->sizeHint().width());  // whole, not cut
+    EXPECT_FALSE(shows(sheet, "Goes straight in. Nothing to copy or paste."));
+    EXPECT_TRUE(sheet.status().isEmpty());
     sheet.findChild<QPlainTextEdit*>()->setPlainText("The list flickers.");
     EXPECT_FALSE(button(sheet, "Send Feedback")->isEnabled());
     QTest::keyClick(&sheet, Qt::Key_Return);

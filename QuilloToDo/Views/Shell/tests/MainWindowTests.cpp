@@ -34,8 +34,12 @@
 #include "QuilloToDo/Services/RemindersExportService.h"
 #include "testing/Gate.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListView>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QTest>
@@ -194,6 +198,60 @@ TEST_F(MainWindowTest, ALibraryGoneAtLaunchIsShownNotFoundAndLoadedByTheRefreshA
     EXPECT_EQ(index.items().size(), 2U);
     EXPECT_EQ(window.sidebar()->libraryCards()[0]->accessibleDescription(), "Loaded");
     EXPECT_EQ(stored(), before);
+}
+
+// There is no Reminders application to come back from: "Refresh now" reads back what the real
+// todoman ticked off in the reminders folder meanwhile, and the row shows it.
+TEST_F(MainWindowTest, RefreshNowShowsARemindersTickedOffInTodoman) {
+    libraries_.addLibrary(urlOf(bundle("a", "QuilloWindowTicks", 2)));
+    window_->show();
+    QuilloSymbolButton* refresh = window_->contentPane()->refreshButton();
+    ASSERT_TRUE(
+        waitUntil([&] { return index_.items().size() == 2 && !index_.isRefreshing() && refresh->isEnabled(); }));
+    QFuture<bool> access = remindersExport_.requestAccess();
+    ASSERT_TRUE(waitUntil([&] { return access.isFinished(); }) && access.result());
+    const std::vector<TodoItem> items = index_.items();
+    QFuture<ExportResult> exported = remindersExport_.exportItems(items, QStringLiteral("Ticks"), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return exported.isFinished(); }));
+    ASSERT_EQ(exported.result().createdCount, 2);
+    const TodoListModel& rows = *window_->contentPane()->list()->model();
+    ASSERT_FALSE(rows.isDoneInReminders(items[0]));
+
+    // todoman with its own configuration, cache and home, so that it never touches the user's.
+    const std::filesystem::path home = dir_.path() / "todoman";
+    std::filesystem::create_directories(home);
+    std::ofstream(home / "config.py") << "path = \"" << (dir_.path() / "reminders").string() << "/*\"\n"
+                                      << "cache_path = \"" << (home / "cache.sqlite3").string() << "\"\n"
+                                      << "date_format = \"%Y-%m-%d\"\ntime_format = \"%H:%M\"\n";
+    const auto todoman = [&](const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+            environment.insert(name, qPath(home));
+        process.setProcessEnvironment(environment);
+        process.start("todoman", QStringList{"--config", qPath(home / "config.py")} + arguments);
+        EXPECT_TRUE(process.waitForFinished(30'000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return process.readAllStandardOutput();
+    };
+    int id = -1;
+    for (const QJsonValue todo : QJsonDocument::fromJson(todoman({"--porcelain", "list"})).array()) {
+        if (todo["summary"].toString() == RemindersExportService::reminderTitle(items[0])) id = todo["id"].toInt();
+    }
+    ASSERT_NE(id, -1) << "todoman does not list " << RemindersExportService::reminderTitle(items[0]).toStdString();
+    todoman({"done", QString::number(id)});
+
+    // Nothing else reads the folder meanwhile: the window stays active.
+    QTest::qWait(500);
+    ASSERT_FALSE(rows.isDoneInReminders(items[0]));
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return rows.isDoneInReminders(items[0]); }));
+    EXPECT_FALSE(rows.isDoneInReminders(items[1]));
+    const int row = rows.rowOf(items[0].id);
+    EXPECT_TRUE(rows.index(row)
+                    .data(Qt::AccessibleDescriptionRole)
+                    .toString()
+                    .endsWith(QStringLiteral("completed in its reminders list")));
 }
 
 // What the window shows while a search is typed key by key, real keys into the real field: the list

@@ -11,6 +11,7 @@
 #include "QuilloToDo/Views/testing/WindowTestFixture.h"
 #include "testing/FinalCutProProcess.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -18,6 +19,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+
+#include <tuple>
 
 using namespace quillo;
 using namespace quillo::test;
@@ -242,12 +245,22 @@ TEST_F(SidebarTest, EventCardsFoldOpenAndSwitchTheirTimelines) {
     EXPECT_EQ(dayOne->badge(), nullptr);
     EXPECT_EQ(dayOne->checkbox()->symbol(), "checkmark.square.fill");
     EXPECT_EQ(dayOne->checkbox()->tooltip()->text(), "Exclude all timelines");
+    // A screen reader hears the event, and whether its timelines are in as the box's state.
+    const auto reads = [](QWidget* box) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(box);
+        const QAccessible::State state = read->state();
+        return std::tuple(read->text(QAccessible::Name).toStdString(), read->role(), state.checked != 0,
+                          state.checkStateMixed != 0);
+    };
+    EXPECT_EQ(reads(dayOne->checkbox()), std::tuple("Day 1", QAccessible::CheckBox, true, false));
+    EXPECT_EQ(dayOne->checkbox()->accessibleDescription(), "Exclude all timelines");
 
     dayOne->rows()[1]->click();  // Teaser out
     dayOne = sidebar().eventCards()[0];
     EXPECT_FALSE(dayOne->rows()[1]->isIncluded());
     EXPECT_EQ(dayOne->rows()[1]->badge().count(), 1);  // counted while excluded
     EXPECT_EQ(dayOne->checkbox()->symbol(), "minus.square.fill");
+    EXPECT_EQ(reads(dayOne->checkbox()), std::tuple("Day 1", QAccessible::CheckBox, false, true));
     EXPECT_EQ(filter_.filteredItems(index_.sharedItems())->items.size(), 3u);
 
     dayOne->checkbox()->click();  // partly included: all come back
@@ -257,6 +270,8 @@ TEST_F(SidebarTest, EventCardsFoldOpenAndSwitchTheirTimelines) {
     dayOne = sidebar().eventCards()[0];
     EXPECT_EQ(dayOne->checkbox()->symbol(), "square");
     EXPECT_EQ(dayOne->checkbox()->tooltip()->text(), "Include all timelines");
+    EXPECT_EQ(reads(dayOne->checkbox()), std::tuple("Day 1", QAccessible::CheckBox, false, false));
+    EXPECT_EQ(dayOne->checkbox()->accessibleDescription(), "Include all timelines");
     EXPECT_EQ(filter_.filteredItems(index_.sharedItems())->items.size(), 2u);
 
     dayOne->headerButton()->click();
