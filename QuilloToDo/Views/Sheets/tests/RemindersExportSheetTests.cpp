@@ -193,6 +193,9 @@ TEST_F(RemindersExportSheetTest, AFailedExportShowsTheErrorAndCanBeRetried) {
     EXPECT_EQ(sheet.statusOK(), false);
     EXPECT_EQ(button(sheet, "Open Reminders"), nullptr);
     ASSERT_NE(button(sheet, "Export"), nullptr);
+    // The list is gone, and a list reload still under way may take the choice with it: the retry
+    // that stays open whatever the reloads do is into a new list.
+    sheet.setTarget(RemindersExportSheet::Target::newList);
     EXPECT_TRUE(button(sheet, "Export")->isEnabled());
     QTest::keyClick(&sheet, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!sheet.isVisible(), 10'000);
