@@ -365,9 +365,11 @@ TEST_F(MainWindowTest, LibrariesThatAreGoneAreSaidSoOnTheirCardsInTheListAndInTh
     ASSERT_EQ(cards.size(), 2);
     for (const LibraryCardRow* card : cards) {
         EXPECT_EQ(card->shownMessage(), missing);
-        // The error has lines of its own under the name, as many as the card's width takes.
+        // The error has lines of its own under the name, as many as the card's width takes, once
+        // the sidebar has laid itself out again.
+        EXPECT_TRUE(waitUntil([&] { return card->height() == card->heightForWidth(card->width()); }))
+            << card->height() << " for " << card->heightForWidth(card->width());
         EXPECT_GT(card->height(), loadedHeight);
-        EXPECT_EQ(card->height(), card->heightForWidth(card->width()));
     }
     EXPECT_TRUE(index_.items().empty());
     EXPECT_TRUE(pane.list()->emptyView()->isVisible());
