@@ -100,7 +100,9 @@ void TodoIPCServer::start() {
 
     advertiser_ = new platform::ServiceAdvertiser(QStringLiteral("QuilloToDo"), QStringLiteral("_quillotodo._tcp"),
                                                   listener_->port(), this);
-    // Extensions find the application only through the announcement: say once why they cannot.
+    // Extensions find the application only through the announcement: say once per outage why they
+    // cannot.
+    connect(advertiser_, &platform::ServiceAdvertiser::announced, this, [this] { saidNotAnnounced_ = false; });
     connect(advertiser_, &platform::ServiceAdvertiser::notAnnounced, this, [this](const QString& reason) {
         if (std::exchange(saidNotAnnounced_, true)) return;
         std::cerr << "QuilloToDo: the extension service on port " << listener_->port()
