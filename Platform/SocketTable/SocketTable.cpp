@@ -16,6 +16,7 @@ namespace {
 
 // A closed connection's remains: listed with no owner (uid 0) and no inode.
 constexpr int kTimeWait = 0x06;
+constexpr int kListen = 0x0A;
 
 // The kernel prints each 32-bit word of the address as the number its bytes make in memory: read
 // back the same way, the bytes come out in network order again.
@@ -42,8 +43,9 @@ void readFile(const char* path, std::vector<SocketTable::Entry>& entries) {
     std::getline(file, line);  // the heading
     while (std::getline(file, line)) {
         std::istringstream fields(line);
-        std::string slot, local, remote, state, queues, timer, retransmits, uid;
-        if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid)) continue;
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode))
+            continue;
         SocketTable::Entry entry;
         const auto colon = queues.find(':');
         if (!parseAddress(local, entry.local) || !parseAddress(remote, entry.remote) || colon == std::string::npos)
@@ -51,6 +53,7 @@ void readFile(const char* path, std::vector<SocketTable::Entry>& entries) {
         entry.state = static_cast<int>(std::strtol(state.c_str(), nullptr, 16));
         entry.unread = std::strtoull(queues.c_str() + colon + 1, nullptr, 16);
         entry.owner = static_cast<uid_t>(std::strtoul(uid.c_str(), nullptr, 10));
+        entry.inode = std::strtoull(inode.c_str(), nullptr, 10);
         entries.push_back(entry);
     }
 }
@@ -95,6 +98,18 @@ std::optional<SocketTable::Entry> SocketTable::otherEnd(int fd) const {
     if (!local || !peer) return std::nullopt;
     for (const Entry& entry : entries_)
         if (entry.local == *peer && entry.remote == *local && entry.state != kTimeWait) return entry;
+    return std::nullopt;
+}
+
+std::optional<SocketTable::Entry> SocketTable::listening(const Endpoint& endpoint) const {
+    const auto everyAddress = [](const Endpoint& candidate) {
+        static const std::array<std::uint8_t, 16> anyIPv4{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0};
+        return candidate.address == anyIPv4 || candidate.address == std::array<std::uint8_t, 16>{};
+    };
+    for (const Entry& entry : entries_)
+        if (entry.state == kListen && entry.local.port == endpoint.port &&
+            (entry.local.address == endpoint.address || everyAddress(entry.local)))
+            return entry;
     return std::nullopt;
 }
 

@@ -29,6 +29,7 @@ public:
         int state = 0;
         std::size_t unread = 0;  // received, not yet read by its owner
         uid_t owner = 0;
+        std::uint64_t inode = 0;  // as /proc/PID/fd names the socket: "socket:[INODE]"
     };
 
     // Empty when neither file can be read.
@@ -37,6 +38,10 @@ public:
     // The other end of the connected socket `fd`; nothing when it is not in the table (closed, or in
     // another namespace) or is only a closed connection's remains, which have no owner.
     std::optional<Entry> otherEnd(int fd) const;
+
+    // The socket that listens for connections to `address` and `port` (given as in the table), on that
+    // address or on every one; nothing when none does.
+    std::optional<Entry> listening(const Endpoint& endpoint) const;
 
     const std::vector<Entry>& entries() const noexcept { return entries_; }
 
