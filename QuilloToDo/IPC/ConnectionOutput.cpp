@@ -4,8 +4,36 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace quillo {
+
+bool ConnectionOutput::add(const Message& message, Kind kind) {
+    const bool replaces = kind == Kind::list && hasListNotBegun();
+    const qint64 kept = held_ - (replaces ? sizeOf(outgoing_.back().bytes) : 0);
+    if (kept + sizeOf(message) > limit_) return false;
+    if (replaces) {
+        letGo_(std::move(outgoing_.back().bytes));
+        outgoing_.pop_back();
+    }
+    outgoing_.push_back({message, kind});
+    held_ = kept + sizeOf(message);
+    return true;
+}
+
+void ConnectionOutput::pump(LoopbackConnection& socket, TimePoint now) {
+    while (!outgoing_.empty()) {
+        const std::size_t written = write(socket);
+        // The system takes more after it was full only once the peer has read.
+        if (written > 0 && full_) takenAt_ = now;
+        full_ = sentOfFirst_ < outgoing_.front().bytes->size();
+        if (full_) return;  // it tells when it takes more
+        held_ -= sizeOf(outgoing_.front().bytes);
+        letGo_(std::move(outgoing_.front().bytes));
+        outgoing_.pop_front();
+        sentOfFirst_ = 0;
+    }
+}
 
 std::size_t ConnectionOutput::write(LoopbackConnection& socket) {
     const auto rest = std::string_view(*outgoing_.front().bytes).substr(sentOfFirst_);

@@ -23,40 +23,17 @@ public:
     using TimePoint = std::chrono::steady_clock::time_point;
     enum class Kind { hello, list };
 
+    // Takes a message the connection is done with: freeing a large one is not for the main thread.
+    using LetGo = void (*)(Message);
+
     // `limit`: the most bytes held for it unsent, that many still allowed.
-    ConnectionOutput(qint64 limit, TimePoint now) noexcept : limit_(limit), takenAt_(now) {}
+    ConnectionOutput(qint64 limit, LetGo letGo, TimePoint now) noexcept : limit_(limit), letGo_(letGo), takenAt_(now) {}
 
-    // Queues `message`, replacing a list not begun by a newer one (the replaced one goes to `letGo`).
-    // False, with nothing queued, when the bytes held for it would exceed the limit.
-    template <class LetGo>
-    bool add(const Message& message, Kind kind, LetGo&& letGo) {
-        const bool replaces = kind == Kind::list && hasListNotBegun();
-        const qint64 kept = held_ - (replaces ? sizeOf(outgoing_.back().bytes) : 0);
-        if (kept + sizeOf(message) > limit_) return false;
-        if (replaces) {
-            letGo(std::move(outgoing_.back().bytes));
-            outgoing_.pop_back();
-        }
-        outgoing_.push_back({message, kind});
-        held_ = kept + sizeOf(message);
-        return true;
-    }
-
-    // Hands the socket what it takes now; the messages it finished go to `letGo`.
-    template <class LetGo>
-    void pump(LoopbackConnection& socket, TimePoint now, LetGo&& letGo) {
-        while (!outgoing_.empty()) {
-            const std::size_t written = write(socket);
-            // The system takes more after it was full only once the peer has read.
-            if (written > 0 && full_) takenAt_ = now;
-            full_ = sentOfFirst_ < outgoing_.front().bytes->size();
-            if (full_) return;  // it tells when it takes more
-            held_ -= sizeOf(outgoing_.front().bytes);
-            letGo(std::move(outgoing_.front().bytes));
-            outgoing_.pop_front();
-            sentOfFirst_ = 0;
-        }
-    }
+    // Queues `message`, replacing a list not begun by a newer one. False, with nothing queued, when
+    // the bytes held for it would exceed the limit.
+    bool add(const Message& message, Kind kind);
+    // Hands the socket what it takes now.
+    void pump(LoopbackConnection& socket, TimePoint now);
 
     // Tells what the peer has left unread of what the system took for it (its send queue and the
     // peer's receive queue): reading, or owing nothing, restarts the clock of not reading.
@@ -80,6 +57,7 @@ private:
     std::size_t write(LoopbackConnection& socket);
 
     qint64 limit_;
+    LetGo letGo_;
     // In order: `hello` while not all handed over, the list under way, at most one list not begun.
     // The first possibly in part (`sentOfFirst_` bytes).
     std::deque<Outgoing> outgoing_;

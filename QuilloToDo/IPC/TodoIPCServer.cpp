@@ -169,7 +169,7 @@ void TodoIPCServer::accept(qintptr descriptor) {
     }
     saidRefused_ = false;
     auto* socket = new LoopbackConnection(static_cast<int>(descriptor), this);
-    connections_.emplace(socket, std::make_unique<Connection>(socket, now_()));
+    connections_.emplace(socket, std::make_unique<Connection>(socket, letGo, now_()));
     countChanged(before);
     connect(socket, &LoopbackConnection::readable, this, [this, socket] { receive(socket); });
     connect(socket, &LoopbackConnection::readEnded, this, [this, socket] { probe(socket); });
@@ -277,7 +277,7 @@ void TodoIPCServer::handleFailure(LoopbackConnection* socket, const QString& rea
 void TodoIPCServer::send(const Message& message, Kind kind, LoopbackConnection* socket) {
     if (!message) return;  // could not be encoded
     Connection& connection = *connections_.at(socket);
-    if (!connection.output.add(message, kind, letGo)) {
+    if (!connection.output.add(message, kind)) {
         log("[TodoIPCServer] Send error: the extension is not reading; unsent output exceeds " +
             std::to_string(kUnsentOutputLimit) + " bytes");
         drop(socket);
@@ -287,7 +287,7 @@ void TodoIPCServer::send(const Message& message, Kind kind, LoopbackConnection* 
 }
 
 void TodoIPCServer::pump(Connection& connection) {
-    connection.output.pump(*connection.socket, now_(), letGo);
+    connection.output.pump(*connection.socket, now_());
     countOffIfDone(connection);
 }
 

@@ -104,8 +104,8 @@ private:
     struct Connection {
         using TimePoint = std::chrono::steady_clock::time_point;
 
-        Connection(LoopbackConnection* connected, TimePoint acceptedAt)
-            : socket(connected), accepted(acceptedAt), output(kUnsentOutputLimit, acceptedAt) {}
+        Connection(LoopbackConnection* connected, ConnectionOutput::LetGo letGo, TimePoint acceptedAt)
+            : socket(connected), accepted(acceptedAt), output(kUnsentOutputLimit, letGo, acceptedAt) {}
 
         // Since when it has been of use to nobody: sent nothing since accepted, or read none of the
         // output given to it; nothing while neither.
