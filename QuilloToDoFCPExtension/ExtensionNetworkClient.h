@@ -22,10 +22,11 @@ namespace quillo {
 class ExtensionNetworkClientDelegate;
 
 // The extension's end of the link to the application: finds its "_quillotodo._tcp" service in
-// "local." over DNS-SD, of this user's copy of the application, keeps one TCP connection to it, says `hello` on every new connection and hands
-// each received `todoList` to the delegate. Browses again 2 s after browsing or the connection fails,
-// or a found service fails to resolve while there is no connection, for as long as it exists. Sends
-// nothing else. Main thread only.
+// "local." over DNS-SD, of a copy of the application run by this user (of several, the one of the
+// panel's settings folder), keeps one TCP connection to it, says `hello` on every new connection and
+// hands each received `todoList` to the delegate. Browses again 2 s after browsing or the connection
+// fails, a found service fails to resolve, or what is found holds no copy to take, while there is no
+// connection, for as long as it exists. Sends nothing else. Main thread only.
 class ExtensionNetworkClient : public QObject {
     Q_OBJECT
     // Whether the last browse found no DNS-SD daemon to ask: nothing can be found until one runs.
