@@ -25,8 +25,8 @@ class ExtensionNetworkClientDelegate;
 // "local." over DNS-SD, of a copy of the application run by this user (of several, the one of the
 // panel's settings folder), keeps one TCP connection to it, says `hello` on every new connection and
 // hands each received `todoList` to the delegate. Browses again 2 s after browsing or the connection
-// fails, a found service fails to resolve, or what is found holds no copy to take, while there is no
-// connection, for as long as it exists. Sends nothing else. Main thread only.
+// fails, or, while there is no connection, after a found service fails to resolve or what is found
+// holds no copy to take, for as long as it exists. Sends nothing else. Main thread only.
 class ExtensionNetworkClient : public QObject {
     Q_OBJECT
     // Whether the last browse found no DNS-SD daemon to ask: nothing can be found until one runs.
