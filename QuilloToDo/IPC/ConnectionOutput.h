@@ -19,6 +19,7 @@ class LoopbackConnection;
 // their size. Only what it was given counts: a list replaced before it was begun was never given.
 class ConnectionOutput {
 public:
+    // One encoded message with its line feed, shared by every connection it goes to.
     using Message = std::shared_ptr<const std::string>;
     using TimePoint = std::chrono::steady_clock::time_point;
     enum class Kind { hello, list };

@@ -20,8 +20,7 @@ class QThreadPool;
 
 namespace platform {
 class ServiceAdvertiser;
-class SocketTable;
-}  // namespace platform
+}
 
 namespace quillo {
 
@@ -53,8 +52,9 @@ public:
     // Connections served at once. While all places are taken, a new connection takes the place of
     // the one idle longest, for kIdleBeforeEviction or more: one that has sent nothing since it was
     // accepted, or that has read none of the output given to it, however small (a panel says `hello`
-    // at once and reads at once; an idle one holds a place for nobody). Without one the new
-    // connection is closed as soon as it is accepted.
+    // at once and reads at once; an idle one holds a place for nobody). A peer that ended its stream
+    // and is owed nothing gives its place first. Without one the new connection is closed as soon as
+    // it is accepted.
     static constexpr int kMaximumConnections = 64;
     static constexpr std::chrono::seconds kIdleBeforeEviction{5};
     // After the listener could not accept (out of file descriptors, say), it tries again this much later.
@@ -121,7 +121,7 @@ private:
     };
 
     void accept(qintptr descriptor);
-    bool ofThisUser(int descriptor);
+    static bool ofThisUser(int descriptor);
     LoopbackConnection* evictable();
     // Tells every connection what its peer has left unread.
     void observeReading();
