@@ -5,10 +5,16 @@
 #include "QuilloToDoKit/QuilloToDoModel/TodoIPCMessage.h"
 
 #include "Platform/DNSSD/ServiceBrowser.h"
+#include "Platform/SocketTable/LockHolder.h"
+#include "Platform/SocketTable/SocketTable.h"
 
+#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <unistd.h>
+
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -18,6 +24,21 @@ namespace quillo {
 namespace {
 
 constexpr qint64 kReadSize = 65'536;
+
+// The lock that the copy of QuilloToDo using the panel's settings folder holds while it runs.
+std::string ownCopyLock() {
+    return (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            QStringLiteral("/QuilloToDo/QuilloToDo.lock"))
+        .toStdString();
+}
+
+platform::SocketTable::Endpoint tableEndpoint(const platform::ServiceEndpoint& endpoint) {
+    platform::SocketTable::Endpoint converted;
+    const Q_IPV6ADDR address = endpoint.address.toIPv6Address();  // an IPv4 one as IPv4-mapped
+    std::memcpy(converted.address.data(), address.c, converted.address.size());
+    converted.port = endpoint.port;
+    return converted;
+}
 
 }  // namespace
 
@@ -30,7 +51,14 @@ void ExtensionNetworkClient::start() {
     connect(browser, &platform::ServiceBrowser::resultsChanged, this,
             [this](const QList<platform::ServiceEndpoint>& results) {
                 // Every report of a found service connects anew, also to the one already connected.
-                if (!results.isEmpty()) connectTo(results.first());
+                if (const auto chosen = chooseService(results)) {
+                    connectTo(*chosen);
+                } else if (!results.isEmpty() && !connection_) {
+                    // What the browser holds may be stale (a copy that went, whose name a new one
+                    // took): browse anew, as after a failed connection.
+                    cancelBrowser();
+                    scheduleRestart();
+                }
             });
     connect(browser, &platform::ServiceBrowser::browsing, this, [this] { setDnssdDaemonMissing(false); });
     connect(browser, &platform::ServiceBrowser::failed, this, [this](platform::ServiceBrowser::Failure failure) {
@@ -74,8 +102,33 @@ void ExtensionNetworkClient::connectTo(const platform::ServiceEndpoint& endpoint
     socket->connectToHost(endpoint.address, endpoint.port);
 }
 
+// Only a copy of this user: another's list is not the panel's to show, and this user's is not theirs
+// to send. Of several, the one of the panel's settings folder (the copy holding its lock); with none
+// running, the only one there is. Never a guess between several: the panel waits (browsing anew).
+std::optional<platform::ServiceEndpoint> ExtensionNetworkClient::chooseService(
+    const QList<platform::ServiceEndpoint>& results) const {
+    const auto table = platform::SocketTable::read();
+    const auto holder = platform::lockHolder(ownCopyLock());
+    QList<platform::ServiceEndpoint> ofThisUser;
+    for (const platform::ServiceEndpoint& endpoint : results) {
+        if (!endpoint.address.isLoopback()) continue;  // another machine's: whose it is cannot be told
+        const auto listener = table.listening(tableEndpoint(endpoint));
+        if (!listener || listener->owner != ::geteuid()) continue;
+        if (holder && platform::holdsSocket(*holder, listener->inode)) return endpoint;
+        ofThisUser.append(endpoint);
+    }
+    if (!holder && ofThisUser.size() == 1) return ofThisUser.first();
+    return std::nullopt;
+}
+
 void ExtensionNetworkClient::handleReady(QTcpSocket* socket) {
     if (socket != connection_) return;
+    // The listener may have changed hands since it was chosen.
+    const auto server = platform::SocketTable::read().otherEnd(static_cast<int>(socket->socketDescriptor()));
+    if (!server || server->owner != ::geteuid()) {
+        handleEnded(socket);
+        return;
+    }
     try {
         const std::string hello = encodeMessage(TodoIPCMessage::hello("QuilloToDoFCPExtension")) + '\n';
         socket->write(hello.data(), static_cast<qint64>(hello.size()));

@@ -2,16 +2,19 @@
 
 #include "QuilloToDoKit/QuilloToDoModel/MessageLineBuffer.h"
 
+#include "Platform/DNSSD/ServiceEndpoint.h"
+
+#include <QList>
 #include <QObject>
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 
 class QTcpSocket;
 
 namespace platform {
 class ServiceBrowser;
-struct ServiceEndpoint;
 }  // namespace platform
 
 namespace quillo {
@@ -19,10 +22,11 @@ namespace quillo {
 class ExtensionNetworkClientDelegate;
 
 // The extension's end of the link to the application: finds its "_quillotodo._tcp" service in
-// "local." over DNS-SD, keeps one TCP connection to it, says `hello` on every new connection and hands
-// each received `todoList` to the delegate. Browses again 2 s after browsing or the connection fails,
-// or a found service fails to resolve while there is no connection, for as long as it exists. Sends
-// nothing else. Main thread only.
+// "local." over DNS-SD, of a copy of the application run by this user (of several, the one of the
+// panel's settings folder), keeps one TCP connection to it, says `hello` on every new connection and
+// hands each received `todoList` to the delegate. Browses again 2 s after browsing or the connection
+// fails, or, while there is no connection, after a found service fails to resolve or what is found
+// holds no copy to take, for as long as it exists. Sends nothing else. Main thread only.
 class ExtensionNetworkClient : public QObject {
     Q_OBJECT
     // Whether the last browse found no DNS-SD daemon to ask: nothing can be found until one runs.
@@ -54,6 +58,7 @@ signals:
 
 private:
     void cancelBrowser();
+    std::optional<platform::ServiceEndpoint> chooseService(const QList<platform::ServiceEndpoint>& results) const;
     void connectTo(const platform::ServiceEndpoint& endpoint);
     void handleReady(QTcpSocket* socket);
     void handleEnded(QTcpSocket* socket);

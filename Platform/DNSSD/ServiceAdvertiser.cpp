@@ -72,14 +72,12 @@ struct ServiceAdvertiser::Avahi {
             // The host name changes: the service is registered again once the daemon runs.
             if (self->group) avahi_entry_group_reset(self->group);
             return;
-        case AVAHI_CLIENT_CONNECTING:
-            self->owner->notAnnouncedQueued(QStringLiteral("no DNS-SD daemon is running"));
-            return;
+        case AVAHI_CLIENT_CONNECTING: return;  // not made without AVAHI_CLIENT_NO_FAIL
         case AVAHI_CLIENT_FAILURE:
+            // The daemon or the bus went (a restart, say): start over with a new client, outside the
+            // library's callback.
             self->owner->notAnnouncedQueued(avahiError(avahi_client_errno(client)));
-            // A lost daemon or bus: start over with a new client, outside the library's callback.
-            if (avahi_client_errno(client) == AVAHI_ERR_DISCONNECTED)
-                QTimer::singleShot(0, self->owner, &ServiceAdvertiser::connectToDaemon);
+            self->owner->connectLater();
             return;
         }
     }
@@ -104,7 +102,11 @@ struct ServiceAdvertiser::Avahi {
 };
 
 ServiceAdvertiser::ServiceAdvertiser(QString name, QString type, quint16 port, QObject* parent)
-    : QObject(parent), name_(std::move(name)), type_(std::move(type)), port_(port) {}
+    : QObject(parent), name_(std::move(name)), type_(std::move(type)), port_(port) {
+    retry_.setSingleShot(true);
+    retry_.setInterval(kRetryDelay);
+    connect(&retry_, &QTimer::timeout, this, &ServiceAdvertiser::connectToDaemon);
+}
 
 ServiceAdvertiser::~ServiceAdvertiser() = default;
 
@@ -119,9 +121,19 @@ void ServiceAdvertiser::connectToDaemon() {
     avahi_.reset();
     avahi_ = std::make_unique<Avahi>(this, name);
     int error = 0;
-    // AVAHI_CLIENT_NO_FAIL: a daemon that is not running yet is waited for instead of failing.
-    avahi_->client = avahi_client_new(avahi_->poll.get(), AVAHI_CLIENT_NO_FAIL, Avahi::onClient, avahi_.get(), &error);
-    if (!avahi_->client) notAnnouncedQueued(avahiError(error));
+    // Without AVAHI_CLIENT_NO_FAIL: where the daemon or the system bus is missing this fails, and
+    // trying again later finds both once they run. The library waits only for a daemon on a bus
+    // that is up already, and a client that lost its daemon keeps a group that no daemon knows.
+    avahi_->client = avahi_client_new(avahi_->poll.get(), AvahiClientFlags{}, Avahi::onClient, avahi_.get(), &error);
+    if (!avahi_->client) {
+        notAnnouncedQueued(avahiError(error));
+        connectLater();
+    }
+}
+
+void ServiceAdvertiser::connectLater() {
+    if (retry_.isActive()) return;
+    retry_.start();
 }
 
 void ServiceAdvertiser::emitQueued(void (ServiceAdvertiser::*signal)()) {

@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -70,6 +72,12 @@ std::size_t LoopbackConnection::write(std::string_view bytes) {
         }
         return 0;
     }
+}
+
+std::size_t LoopbackConnection::unsentBySystem() const {
+    int queued = 0;
+    if (fd_ < 0 || ::ioctl(fd_, SIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+    return static_cast<std::size_t>(queued);
 }
 
 void LoopbackConnection::close() {

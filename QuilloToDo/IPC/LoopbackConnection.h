@@ -26,6 +26,10 @@ public:
     // Hands as much of `bytes` to the system as it takes now, up to a megabyte, and says how much.
     // Less than all (maybe nothing), and `writable` follows once it takes more, or `failed`.
     std::size_t write(std::string_view bytes);
+    // Bytes the system took from write() that the peer's system has not taken yet.
+    std::size_t unsentBySystem() const;
+    // -1 once closed.
+    int descriptor() const noexcept { return fd_; }
     // Closes at once; what the system has still to send goes after the peer. Reports nothing after.
     void close();
 

@@ -48,7 +48,8 @@ bool LoopbackListener::listen() {
 }
 
 void LoopbackListener::acceptPending() {
-    for (;;) {
+    // The notifier wakes again while connections wait.
+    for (int tries = 0; tries < kAcceptsAtOnce; ++tries) {
         const int descriptor = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (descriptor >= 0) {
             emit accepted(descriptor);

@@ -17,6 +17,10 @@ class LoopbackListener : public QObject {
     Q_OBJECT
 
 public:
+    // Connections accepted per wake-up: the rest wait for the next pass of the event loop, so that a
+    // burst of connections holds up nothing else.
+    static constexpr int kAcceptsAtOnce = 16;
+
     explicit LoopbackListener(std::chrono::milliseconds retryDelay, QObject* parent = nullptr);
     ~LoopbackListener() override;
 

@@ -9,6 +9,7 @@
 #include "Platform/DNSSD/ServiceAdvertiser.h"
 #include "Platform/Foundation/Coding.h"
 #include "Platform/QtBridge/QtText.h"
+#include "Platform/SocketTable/SocketTable.h"
 #include "Platform/SystemLog/SystemLog.h"
 
 #include <QThreadPool>
@@ -28,13 +29,15 @@ namespace quillo {
 
 namespace {
 
+// Read at most once per wake-up: the notifier wakes again while more waits, and a peer that sends
+// faster than its lines are parsed holds up nothing else meanwhile.
 constexpr std::size_t kReadSize = 65'536;
 // A text this long takes milliseconds to free.
 constexpr std::size_t kLargeText = 1'048'576;
 
 void log(std::string_view line) { platform::systemlog::write(line); }
 
-using Message = std::shared_ptr<const std::string>;
+using Message = ConnectionOutput::Message;
 
 // The message as it goes on the wire, its line feed included (one write sends all of a short one);
 // nothing when it cannot be encoded.
@@ -97,7 +100,9 @@ void TodoIPCServer::start() {
 
     advertiser_ = new platform::ServiceAdvertiser(QStringLiteral("QuilloToDo"), QStringLiteral("_quillotodo._tcp"),
                                                   listener_->port(), this);
-    // Extensions find the application only through the announcement: say once why they cannot.
+    // Extensions find the application only through the announcement: say once per outage why they
+    // cannot.
+    connect(advertiser_, &platform::ServiceAdvertiser::announced, this, [this] { saidNotAnnounced_ = false; });
     connect(advertiser_, &platform::ServiceAdvertiser::notAnnounced, this, [this](const QString& reason) {
         if (std::exchange(saidNotAnnounced_, true)) return;
         std::cerr << "QuilloToDo: the extension service on port " << listener_->port()
@@ -134,6 +139,7 @@ void TodoIPCServer::publish(std::shared_ptr<const std::vector<TodoItem>> items) 
         }
         letGo(std::exchange(lastList_, std::move(encoded.list)));
         lastItemsEmpty_ = encoded.empty;
+        observeReading();
         for (LoopbackConnection* socket : sockets())
             if (connections_.contains(socket)) send(lastList_, Kind::list, socket);
         emit listPublished();
@@ -142,8 +148,15 @@ void TodoIPCServer::publish(std::shared_ptr<const std::vector<TodoItem>> items) 
 
 void TodoIPCServer::accept(qintptr descriptor) {
     saidAcceptFailed_ = false;
+    if (!ofThisUser(static_cast<int>(descriptor))) {
+        if (!std::exchange(saidForeign_, true))
+            log("[TodoIPCServer] Refusing connection: its socket belongs to another user");
+        ::close(static_cast<int>(descriptor));
+        return;
+    }
+    saidForeign_ = false;
     const int before = connectedExtensionCount();
-    if (before >= kMaximumConnections) {
+    if (static_cast<int>(connections_.size()) >= kMaximumConnections) {
         LoopbackConnection* idle = evictable();
         if (!idle) {
             if (!std::exchange(saidRefused_, true))
@@ -156,7 +169,7 @@ void TodoIPCServer::accept(qintptr descriptor) {
     }
     saidRefused_ = false;
     auto* socket = new LoopbackConnection(static_cast<int>(descriptor), this);
-    connections_.emplace(socket, std::make_unique<Connection>(socket, now_()));
+    connections_.emplace(socket, std::make_unique<Connection>(socket, letGo, now_()));
     countChanged(before);
     connect(socket, &LoopbackConnection::readable, this, [this, socket] { receive(socket); });
     connect(socket, &LoopbackConnection::readEnded, this, [this, socket] { probe(socket); });
@@ -173,8 +186,28 @@ void TodoIPCServer::accept(qintptr descriptor) {
     if (!lastItemsEmpty_ && connections_.contains(socket)) send(lastList_, Kind::list, socket);
 }
 
-// The connection idle longest, for kIdleBeforeEviction or more; none when there is no such connection.
-LoopbackConnection* TodoIPCServer::evictable() const {
+// The peer's socket is in the kernel's table as the entry whose own address is our peer's.
+bool TodoIPCServer::ofThisUser(int descriptor) {
+    const auto peer = platform::SocketTable::read().otherEnd(descriptor);
+    return peer && peer->owner == ::geteuid();
+}
+
+void TodoIPCServer::observeReading() {
+    if (connections_.empty()) return;
+    const platform::SocketTable table = platform::SocketTable::read();
+    const auto now = now_();
+    for (auto& [socket, connection] : connections_) {
+        const auto peer = table.otherEnd(socket->descriptor());
+        connection->output.observe(socket->unsentBySystem() + (peer ? peer->unread : 0), now);
+    }
+}
+
+// A peer that ended its stream and is owed nothing is no panel any more: its place goes first. Else the
+// connection idle longest, for kIdleBeforeEviction or more; none when there is no such connection.
+LoopbackConnection* TodoIPCServer::evictable() {
+    for (const auto& [socket, connection] : connections_)
+        if (connection->countedOff) return socket;
+    observeReading();
     const Connection* longest = nullptr;
     std::optional<Connection::TimePoint> longestSince;
     for (const auto& [socket, connection] : connections_) {
@@ -189,26 +222,24 @@ LoopbackConnection* TodoIPCServer::evictable() const {
 }
 
 void TodoIPCServer::receive(LoopbackConnection* socket) {
-    bool refreshAsked = false;
+    const auto found = connections_.find(socket);
+    if (found == connections_.end()) return;
     std::array<char, kReadSize> chunk;
-    for (;;) {
-        const auto found = connections_.find(socket);
-        if (found == connections_.end()) break;
-        const std::size_t got = socket->read(chunk.data(), chunk.size());
-        if (got == 0) break;
-        MessageLineBuffer& received = found->second->received;
-        found->second->heardFrom = true;
-        if (!received.append(std::string_view(chunk.data(), got))) {
-            log("[TodoIPCServer] Dropping connection: unterminated message exceeds " + std::to_string(kReceiveLimit) +
-                " bytes");
-            drop(socket);
-            return;
-        }
-        received.takeMessages([&](const TodoIPCMessage& message) {
-            if (std::holds_alternative<TodoIPCMessage::RequestRefresh>(message.payload())) refreshAsked = true;
-            // Every other message is read and ignored.
-        });
+    const std::size_t got = socket->read(chunk.data(), chunk.size());
+    if (got == 0) return;
+    MessageLineBuffer& received = found->second->received;
+    found->second->heardFrom = true;
+    if (!received.append(std::string_view(chunk.data(), got))) {
+        log("[TodoIPCServer] Dropping connection: unterminated message exceeds " + std::to_string(kReceiveLimit) +
+            " bytes");
+        drop(socket);
+        return;
     }
+    bool refreshAsked = false;
+    received.takeMessages([&](const TodoIPCMessage& message) {
+        if (std::holds_alternative<TodoIPCMessage::RequestRefresh>(message.payload())) refreshAsked = true;
+        // Every other message is read and ignored.
+    });
     // Answered after the reading, once for any number of requests: a send may drop this very
     // connection.
     if (refreshAsked) answerRefresh();
@@ -218,76 +249,58 @@ void TodoIPCServer::answerRefresh() {
     // A connection with a list still queued receives the newest one already (the last one queued is
     // always the newest); another copy would only make it wait longer, and a burst of requests from
     // one client would count against every connection's output cap at once.
+    observeReading();
     for (LoopbackConnection* socket : sockets()) {
         const auto found = connections_.find(socket);
-        if (found != connections_.end() && !found->second->hasList()) send(lastList_, Kind::list, socket);
+        if (found != connections_.end() && !found->second->output.hasList()) send(lastList_, Kind::list, socket);
     }
 }
 
 // A peer that ended its stream may still read, or may have gone: an empty line, which the panel
 // skips, brings back a reset from one that has gone. One that has output waiting needs none: that
-// output tells.
+// output tells. Either way it is no longer counted once it is owed nothing.
 void TodoIPCServer::probe(LoopbackConnection* socket) {
     const auto found = connections_.find(socket);
-    if (found != connections_.end() && found->second->outgoing.empty()) socket->write("\n");
+    if (found == connections_.end()) return;
+    found->second->streamEnded = true;
+    if (found->second->output.owesNothing()) socket->write("\n");
+    countOffIfDone(*found->second);
 }
 
 void TodoIPCServer::handleFailure(LoopbackConnection* socket, const QString& reason) {
     const auto found = connections_.find(socket);
     if (found == connections_.end()) return;
-    if (!found->second->outgoing.empty()) log("[TodoIPCServer] Send error: " + platform::toStdString(reason));
+    if (!found->second->output.owesNothing()) log("[TodoIPCServer] Send error: " + platform::toStdString(reason));
     drop(socket);
 }
 
 void TodoIPCServer::send(const Message& message, Kind kind, LoopbackConnection* socket) {
     if (!message) return;  // could not be encoded
     Connection& connection = *connections_.at(socket);
-    connection.untaken += static_cast<qint64>(message->size());
-    if (connection.untaken > kUnsentOutputLimit) {
+    if (!connection.output.add(message, kind)) {
         log("[TodoIPCServer] Send error: the extension is not reading; unsent output exceeds " +
             std::to_string(kUnsentOutputLimit) + " bytes");
         drop(socket);
         return;
     }
-    if (kind == Kind::list && connection.hasListNotBegun()) {
-        letGo(std::exchange(connection.outgoing.back().bytes, message));
-    } else {
-        connection.outgoing.push_back({message, kind});
-    }
     pump(connection);
 }
 
 void TodoIPCServer::pump(Connection& connection) {
-    bool took = false;
-    while (!connection.outgoing.empty()) {
-        const auto rest = std::string_view(*connection.outgoing.front().bytes).substr(connection.sentOfFirst);
-        const std::size_t written = connection.socket->write(rest);
-        took = took || written > 0;
-        connection.sentOfFirst += written;
-        if (written < rest.size()) break;  // it tells when it takes more
-        letGo(std::move(connection.outgoing.front().bytes));
-        connection.outgoing.pop_front();
-        connection.sentOfFirst = 0;
-    }
-    if (took) connection.untaken = 0;
-    if (connection.outgoing.empty()) {
-        connection.waitingSince.reset();
-    } else if (took || !connection.waitingSince) {
-        connection.waitingSince = now_();
-    }
+    connection.output.pump(*connection.socket, now_());
+    countOffIfDone(connection);
 }
 
-std::optional<TodoIPCServer::Connection::TimePoint> TodoIPCServer::Connection::idleSince() const {
-    // Output begins to wait only after the connection was accepted.
-    return heardFrom ? waitingSince : accepted;
+void TodoIPCServer::countOffIfDone(Connection& connection) {
+    if (!connection.streamEnded || connection.countedOff || !connection.output.owesNothing()) return;
+    const int before = connectedExtensionCount();
+    connection.countedOff = true;
+    countChanged(before);
 }
 
-bool TodoIPCServer::Connection::hasList() const {
-    return std::any_of(outgoing.begin(), outgoing.end(), [](const Outgoing& next) { return next.kind == Kind::list; });
-}
-
-bool TodoIPCServer::Connection::hasListNotBegun() const {
-    return !outgoing.empty() && outgoing.back().kind == Kind::list && !(outgoing.size() == 1 && sentOfFirst > 0);
+int TodoIPCServer::connectedExtensionCount() const noexcept {
+    return static_cast<int>(std::count_if(connections_.begin(), connections_.end(),
+                                          [](const auto& entry) { return !entry.second->countedOff; }));
 }
 
 // A send may drop a connection: loops that send walk this copy of the keys.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuilloToDo/IPC/ConnectionOutput.h"
+
 #include "QuilloToDoKit/QuilloToDoModel/MessageLineBuffer.h"
 #include "QuilloToDoKit/QuilloToDoModel/TodoItem.h"
 
@@ -7,7 +9,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,9 +32,12 @@ class LoopbackListener;
 // connection with `hello` and the last published list, sends each published list to every connection
 // and answers a `requestRefresh` by sending the last list to every connection that has no list queued
 // (it gets the newest one already). A connection slower than the publishes skips lists: one it has not
-// begun to receive is replaced by the newer one. A peer that ends its stream is served on until a send
-// to it fails. One message per line. Lives on the main thread; created once, started whenever the
-// main window shows its content.
+// begun to receive is replaced by the newer one. Serves only connections of this process's user (the
+// owner of the peer's socket in the kernel's table): the list is nobody else's to read. A peer that
+// ends its stream is served on until a send to it fails, but is no longer counted once it is owed
+// nothing. One message per line; a peer's input is read a bounded amount at a time, so that no peer
+// holds up the others. Lives on the main thread; created once, started whenever the main window shows
+// its content.
 class TodoIPCServer : public QObject {
     Q_OBJECT
     Q_PROPERTY(int connectedExtensionCount READ connectedExtensionCount NOTIFY connectedExtensionCountChanged)
@@ -42,15 +46,15 @@ public:
     // Unterminated input a connection may hold, that many bytes still accepted; above it the
     // connection is dropped.
     static constexpr std::size_t kReceiveLimit = 1'048'576;
-    // Output a connection may be given while it takes none (a peer that stops reading); above it the
-    // connection is dropped rather than left holding an old list for good. A slow reader never gets
-    // there: a list it has not begun gives way to the newer one.
+    // Output held for a connection unsent; above it the connection is dropped. A slow reader never gets
+    // there: a list it has not begun gives way to the newer one, and only what it was given counts.
     static constexpr qint64 kUnsentOutputLimit = qint64{256} * 1024 * 1024;
     // Connections served at once. While all places are taken, a new connection takes the place of
     // the one idle longest, for kIdleBeforeEviction or more: one that has sent nothing since it was
-    // accepted, or that has taken none of the output waiting for it (a panel says `hello` at once
-    // and reads at once; an idle one holds a place for nobody). Without one the new connection is
-    // closed as soon as it is accepted.
+    // accepted, or that has read none of the output given to it, however small (a panel says `hello`
+    // at once and reads at once; an idle one holds a place for nobody). A peer that ended its stream
+    // and is owed nothing gives its place first. Without one the new connection is closed as soon as
+    // it is accepted.
     static constexpr int kMaximumConnections = 64;
     static constexpr std::chrono::seconds kIdleBeforeEviction{5};
     // After the listener could not accept (out of file descriptors, say), it tries again this much later.
@@ -72,8 +76,8 @@ public:
     // listen tries again.
     void start();
 
-    // Open connections to extensions.
-    int connectedExtensionCount() const noexcept { return static_cast<int>(connections_.size()); }
+    // Open connections to extensions, but for those whose peer ended its stream and is owed nothing.
+    int connectedExtensionCount() const noexcept;
 
     // Stores the list for later connections and refreshes, then sends it to every connection. Encoded
     // once, whatever the number of connections, off the main thread: stored and sent once encoded, in
@@ -94,50 +98,40 @@ signals:
     void listPublished();
 
 private:
-    // One encoded message with its line feed, shared by every connection it goes to.
-    using Message = std::shared_ptr<const std::string>;
-    enum class Kind { hello, list };
-
-    struct Outgoing {
-        Message bytes;
-        Kind kind;
-    };
+    using Message = ConnectionOutput::Message;
+    using Kind = ConnectionOutput::Kind;
 
     struct Connection {
         using TimePoint = std::chrono::steady_clock::time_point;
 
-        Connection(LoopbackConnection* connected, TimePoint acceptedAt) : socket(connected), accepted(acceptedAt) {}
+        Connection(LoopbackConnection* connected, ConnectionOutput::LetGo letGo, TimePoint acceptedAt)
+            : socket(connected), accepted(acceptedAt), output(kUnsentOutputLimit, letGo, acceptedAt) {}
 
-        // Since when it has been of use to nobody: sent nothing since accepted, or taken none of the
-        // output waiting for it; nothing while neither.
-        std::optional<TimePoint> idleSince() const;
-        bool hasList() const;
-        bool hasListNotBegun() const;
+        // Since when it has been of use to nobody: sent nothing since accepted, or read none of the
+        // output given to it; nothing while neither.
+        std::optional<TimePoint> idleSince() const { return heardFrom ? output.notReadingSince() : accepted; }
 
         LoopbackConnection* socket;
         TimePoint accepted;
         bool heardFrom = false;  // a byte received since accepted
+        bool streamEnded = false;
+        bool countedOff = false;  // its stream ended and it was owed nothing
         MessageLineBuffer received{kReceiveLimit};
-        // Messages not yet handed to the socket, the first one possibly in part (`sentOfFirst` bytes).
-        // The socket takes them straight from the shared text as it drains, and one not yet begun can
-        // still give way to a newer one. In order: `hello` while not all handed over, the list under
-        // way, at most one list not begun.
-        std::deque<Outgoing> outgoing;
-        std::size_t sentOfFirst = 0;
-        // Bytes given to it since the socket last took any.
-        qint64 untaken = 0;
-        // While output waits: when the socket last took any, or the output began to wait.
-        std::optional<TimePoint> waitingSince;
+        ConnectionOutput output;
     };
 
     void accept(qintptr descriptor);
-    LoopbackConnection* evictable() const;
+    static bool ofThisUser(int descriptor);
+    LoopbackConnection* evictable();
+    // Tells every connection what its peer has left unread.
+    void observeReading();
     void receive(LoopbackConnection* socket);
     void answerRefresh();
     void probe(LoopbackConnection* socket);
     void handleFailure(LoopbackConnection* socket, const QString& reason);
     void send(const Message& message, Kind kind, LoopbackConnection* socket);
     void pump(Connection& connection);
+    void countOffIfDone(Connection& connection);
     std::vector<LoopbackConnection*> sockets() const;
     void drop(LoopbackConnection* socket);
     void discard(LoopbackConnection* socket);  // drop() without telling the count
@@ -151,6 +145,7 @@ private:
     // Both since the last connection accepted: a burst of refusals (or failures) is one line.
     bool saidAcceptFailed_ = false;
     bool saidRefused_ = false;
+    bool saidForeign_ = false;
     // Keyed by the socket's identity: two connections from one peer are two entries.
     std::map<LoopbackConnection*, std::unique_ptr<Connection>> connections_;
     // `todoList` of the last published items ready, as it goes on the wire; nothing when that list

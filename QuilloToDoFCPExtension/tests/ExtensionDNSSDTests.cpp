@@ -20,6 +20,7 @@
 #include <avahi-common/defs.h>
 
 #include <QLabel>
+#include <QProcess>
 #include <QSet>
 #include <QStringList>
 #include <QTcpServer>
@@ -27,6 +28,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -115,14 +120,96 @@ public:
     std::vector<std::vector<TodoItem>> lists;
 };
 
+// Another copy's server, in a process of its own (as another user when `user` is given): python3
+// listening on loopback and sending `line` to every connection.
+class OtherServer {
+public:
+    explicit OtherServer(const std::string& line, const char* user = nullptr) {
+        const char* script = R"(
+import socket, sys
+server = socket.socket()
+server.bind(("127.0.0.1", 0))
+server.listen()
+print(server.getsockname()[1], flush=True)
+while True:
+    peer, _ = server.accept()
+    try:
+        peer.sendall(sys.argv[1].encode() + b"\n")
+    except OSError:
+        pass
+)";
+        QStringList command;
+        if (user)
+            command << QStringLiteral("--reuid=%1").arg(user) << QStringLiteral("--regid=%1").arg(user)
+                    << QStringLiteral("--clear-groups") << QStringLiteral("/usr/bin/python3");
+        command << QStringLiteral("-c") << QString::fromUtf8(script) << QString::fromStdString(line);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(user ? QStringLiteral("setpriv") : QStringLiteral("/usr/bin/python3"), command);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return process_.canReadLine(); }, kTimeoutMs));
+        port_ = static_cast<quint16>(process_.readLine().trimmed().toUInt());
+        EXPECT_NE(port_, 0);
+        announcement_ = std::make_unique<platform::ServiceAdvertiser>(QStringLiteral("QuilloToDo"),
+                                                                      QStringLiteral("_quillotodo._tcp"), port_);
+        announcement_->start();
+    }
+    ~OtherServer() {
+        process_.kill();
+        process_.waitForFinished(kTimeoutMs);
+    }
+
+    quint16 port() const noexcept { return port_; }
+
+private:
+    QProcess process_;
+    quint16 port_ = 0;
+    std::unique_ptr<platform::ServiceAdvertiser> announcement_;
+};
+
+// Once the client's browser has found the service on `port`, and the client had time to connect to
+// it and receive its list, had it chosen it.
+bool seenAndLeftAlone(const ExtensionNetworkClient& client, quint16 port) {
+    const bool seen = QTest::qWaitFor(
+        [&] {
+            for (const auto* browser : client.findChildren<platform::ServiceBrowser*>())
+                for (const auto& endpoint : browser->results())
+                    if (endpoint.port == port) return true;
+            return false;
+        },
+        kTimeoutMs);
+    QTest::qWait(1'000);
+    return seen;
+}
+
 class ExtensionDNSSDTest : public ::testing::Test {
 protected:
+    // The panel's settings folder is one of the test's own, and the test process is the copy of
+    // QuilloToDo that uses it, holding its lock as the application does: the panel takes the test's
+    // servers, not other copies that run on this machine meanwhile.
+    ExtensionDNSSDTest() : savedConfig_(qgetenv("XDG_CONFIG_HOME")) {
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config_.path().string()));
+        std::filesystem::create_directories(config_.path() / "QuilloToDo");
+        lockFile_ =
+            ::open((config_.path() / "QuilloToDo" / "QuilloToDo.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        EXPECT_EQ(::flock(lockFile_, LOCK_EX | LOCK_NB), 0);
+    }
+    ~ExtensionDNSSDTest() override {
+        ::close(lockFile_);
+        if (savedConfig_.isNull()) {
+            qunsetenv("XDG_CONFIG_HOME");
+        } else {
+            qputenv("XDG_CONFIG_HOME", savedConfig_);
+        }
+    }
+
     bool waitForList(const std::vector<TodoItem>& expected) {
         return QTest::qWaitFor([&] { return !received_.lists.empty() && received_.lists.back() == expected; },
                                kTimeoutMs);
     }
 
     test::DNSSDTestLock lock_;
+    testing::TemporaryDirectory config_;
+    QByteArray savedConfig_;
+    int lockFile_ = -1;
     ReceivedLists received_;
 };
 
@@ -160,7 +247,9 @@ TEST_F(ExtensionDNSSDTest, ClientFindsTheServerReceivesItsListAndFollowsItsResta
     client.setDelegate(&received_);
     client.start();
     EXPECT_TRUE(waitForList(first));
-    EXPECT_EQ(server->connectedExtensionCount(), 1);
+    // A connection the client replaced (it connects anew on every report of the service) is counted
+    // off once the server has read its end.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->connectedExtensionCount() == 1; }, kTimeoutMs));
 
     server.reset();
     server = std::make_unique<TodoIPCServer>();
@@ -275,6 +364,44 @@ TEST_F(ExtensionDNSSDTest, PanelShowsTheServersListAndItsReleaseClosesTheConnect
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.connectedExtensionCount() == 1; }, kTimeoutMs));
     panel.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.connectedExtensionCount() == 0; }, kTimeoutMs));
+}
+
+// Another user's copy announced first is left alone: the panel shows its own user's list only.
+TEST_F(ExtensionDNSSDTest, ClientTakesOnlyAServerOfItsOwnUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root runs a server as another user";
+    const auto theirs = itemsNamed(1, "Another user's");
+    OtherServer other(encodeMessage(TodoIPCMessage::todoList(theirs)), "65534");
+    ExtensionNetworkClient client;
+    client.setDelegate(&received_);
+    client.start();
+    ASSERT_TRUE(seenAndLeftAlone(client, other.port()));
+    EXPECT_TRUE(received_.lists.empty());
+
+    TodoIPCServer server;
+    server.start();
+    const auto ours = itemsNamed(2, "Ours");
+    server.publish(shared(ours));
+    EXPECT_TRUE(waitForList(ours));
+    EXPECT_EQ(std::count(received_.lists.begin(), received_.lists.end(), theirs), 0);
+}
+
+// Two copies of this user announced: the panel takes the one of its settings folder, the copy that
+// holds its lock (the test process, whose server it is), whichever is found first.
+TEST_F(ExtensionDNSSDTest, OfTwoCopiesOfItsUserTheClientTakesTheOneOfItsSettingsFolder) {
+    const auto otherCopys = itemsNamed(1, "Another settings folder's");
+    OtherServer other(encodeMessage(TodoIPCMessage::todoList(otherCopys)));
+    ExtensionNetworkClient client;
+    client.setDelegate(&received_);
+    client.start();
+    ASSERT_TRUE(seenAndLeftAlone(client, other.port()));
+    EXPECT_TRUE(received_.lists.empty());
+
+    TodoIPCServer server;
+    server.start();
+    const auto ours = itemsNamed(2, "Ours");
+    server.publish(shared(ours));
+    EXPECT_TRUE(waitForList(ours));
+    EXPECT_EQ(std::count(received_.lists.begin(), received_.lists.end(), otherCopys), 0);
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 #include "QuilloToDo/IPC/TodoIPCServer.h"
 
+#include "QuilloToDo/IPC/LoopbackConnection.h"
 #include "QuilloToDo/IPC/LoopbackListener.h"
 
 #include "QuilloToDoKit/QuilloToDoModel/TodoIPCMessage.h"
 #include "QuilloToDoKit/QuilloToDoModel/tests/ModelTestSupport.h"
 
+#include "Platform/SocketTable/SocketTable.h"
 #include "Platform/SystemLog/SystemLog.h"
 
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
@@ -17,10 +21,12 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -366,9 +372,11 @@ TEST_F(TodoIPCServerTest, CountFollowsConnectionsOpenedClosedAndAborted) {
 }
 
 // The end of the peer's stream ends only the reading: the peer still gets the list and every later
-// one, and is counted until a send to it fails.
-TEST_F(TodoIPCServerTest, APeerThatEndsItsStreamIsServedUntilASendToItFails) {
+// one until a send to it fails. Once it is owed nothing it is no longer counted (a closed panel is
+// counted off at once, not when the reset that the probe brings back arrives).
+TEST_F(TodoIPCServerTest, APeerThatEndsItsStreamIsServedUntilASendFailsAndCountedOffOnceOwedNothing) {
     ASSERT_TRUE(publishAndWait(twoItems()));
+    QSignalSpy changes(&server_, &TodoIPCServer::connectedExtensionCountChanged);
     const int fd = connectRaw(server_.port());
     const std::string hello = line(TodoIPCMessage::hello("QuilloToDoFCPExtension")) + "\n";
     ASSERT_EQ(::write(fd, hello.data(), hello.size()), static_cast<ssize_t>(hello.size()));
@@ -378,29 +386,34 @@ TEST_F(TodoIPCServerTest, APeerThatEndsItsStreamIsServedUntilASendToItFails) {
     // Once the server has seen the end of the stream, an empty line (from a peer that has gone it
     // brings back a reset).
     EXPECT_EQ(readBytes(fd, 1), "\n");
+    EXPECT_TRUE(waitForCount(0));
 
     publish({test::bareChapter()});
     EXPECT_EQ(readLine(fd), line(TodoIPCMessage::todoList({test::bareChapter()})));
-    EXPECT_EQ(server_.connectedExtensionCount(), 1);
 
     // Closed with nothing unread, the peer tells nothing: the next send finds it gone.
     ::close(fd);
     publish(twoItems());
-    EXPECT_TRUE(waitForCount(0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server_.findChildren<LoopbackConnection*>().empty(); }, kTimeoutMs));
+    std::vector<int> reported;
+    for (const auto& change : changes) reported.push_back(change.at(0).toInt());
+    EXPECT_EQ(reported, (std::vector<int>{1, 0}));
     EXPECT_TRUE(logged_.empty());
 }
 
-// A peer that never reads while lists keep coming: its unsent output is capped.
+// A peer that never reads holds the list under way and the newest one; held output above the cap
+// (two lists of more than half of it) drops it.
 TEST_F(TodoIPCServerTest, ConnectionThatStopsReadingIsDroppedOnceItsUnsentOutputExceedsTheCap) {
     TodoItem large = test::plausibleItem();
-    large.text = std::string(16 * 1024 * 1024, 'a');
+    large.text = std::string(TodoIPCServer::kUnsentOutputLimit / 2 + 1024 * 1024, 'a');
 
     const int fd = connectRaw(server_.port(), socketThatTakesLittle());
     ASSERT_TRUE(waitForCount(1));
-
-    // Each one encoded and handed over before the next: 17 x 16 MiB > 256 MiB, and a few more for what
-    // the kernel takes before the peer's buffer is full.
-    for (int i = 0; i < 40 && server_.connectedExtensionCount() == 1; ++i) ASSERT_TRUE(publishAndWait({large}));
+    ASSERT_TRUE(publishAndWait({large}));
+    EXPECT_EQ(server_.connectedExtensionCount(), 1);
+    EXPECT_TRUE(logged_.empty());
+    large.text.back() = 'b';
+    ASSERT_TRUE(publishAndWait({large}));
     EXPECT_TRUE(waitForCount(0));
     ::close(fd);
     ASSERT_EQ(logged_.size(), 1u);
@@ -449,9 +462,9 @@ private:
     bool ended_ = false;
 };
 
-// A panel that takes 1 MiB while each of ten lists of about 30 MiB is published: together more than
-// the output cap. The list under way when the publishes begin finishes, then the newest follows; the
-// ones between give way.
+// A panel that reads nothing while ten lists of about 30 MiB are published (busy with the one before,
+// say): together more than the output cap, but only the list under way and the newest were given to
+// it. The list under way finishes, then the newest follows; the ones between give way.
 TEST_F(TodoIPCServerTest, APanelThatReadsSlowlyGetsTheListUnderWayThenTheNewestAndStaysConnected) {
     const auto list = [](int number) {
         std::vector<TodoItem> items(28 + number, test::plausibleItem());
@@ -463,14 +476,17 @@ TEST_F(TodoIPCServerTest, APanelThatReadsSlowlyGetsTheListUnderWayThenTheNewestA
 
     SlowReader panel(fd);
     std::size_t firstSize = 0;
+    std::size_t published = 0;
     for (int i = 0; i < 10; ++i) {
         const std::vector<TodoItem> items = list(i);
-        if (i == 0) firstSize = line(TodoIPCMessage::todoList(items)).size();
+        const std::size_t size = line(TodoIPCMessage::todoList(items)).size();
+        if (i == 0) firstSize = size;
+        published += size;
         ASSERT_TRUE(publishAndWait(items));  // each one reaches the connection
-        const std::size_t before = panel.taken;
-        panel.readUntil([&] { return panel.taken >= before + 1024 * 1024; });
+        // The system's buffers fill with the first: it takes nothing more while the panel is busy.
+        if (i == 0) QTest::qWait(500);
     }
-    ASSERT_LT(panel.lines.size(), 2u) << "the first list was read before the publishes ended";
+    ASSERT_GT(static_cast<qint64>(published), TodoIPCServer::kUnsentOutputLimit);
     panel.readUntil([&] { return panel.lines.size() >= 3; });
     ASSERT_EQ(panel.lines.size(), 3u);
     EXPECT_EQ(panel.lines[0], kHello);
@@ -636,6 +652,123 @@ TEST_F(TodoIPCServerTest, AtTheCapANewConnectionTakesThePlaceOfOneThatTakesNoneO
     EXPECT_EQ(server_.connectedExtensionCount(), 64);
     for (const auto& client : clients) EXPECT_EQ(client->socket().state(), QAbstractSocket::ConnectedState);
     ::close(nonReader);
+}
+
+// Peers that say `hello` and read nothing hold no place for good, however small the list: the system
+// took all of it for them, but it lies unread in their receive queues.
+TEST_F(TodoIPCServerTest, AtTheCapPeersThatReadNoneOfASmallListGiveWay) {
+    ASSERT_TRUE(publishAndWait(twoItems()));
+    const auto start = now_;
+    const std::string hello = line(TodoIPCMessage::hello("QuilloToDoFCPExtension")) + "\n";
+    std::vector<int> silent;
+    for (int i = 0; i < TodoIPCServer::kMaximumConnections; ++i) {
+        silent.push_back(connectRaw(server_.port()));
+        ASSERT_EQ(::write(silent.back(), hello.data(), hello.size()), static_cast<ssize_t>(hello.size()));
+        ASSERT_TRUE(waitForCount(i + 1));
+        now_ += 1ms;
+    }
+    const auto closeAll = qScopeGuard([&] {
+        for (const int fd : silent) ::close(fd);
+    });
+    // Every `hello` read by the server, and all it sent waiting in the peers' receive queues.
+    const auto settled = [&] {
+        const auto table = platform::SocketTable::read();
+        return std::all_of(silent.begin(), silent.end(), [&](int fd) {
+            const auto server = table.otherEnd(fd);
+            int unread = 0;
+            return server && server->unread == 0 && ::ioctl(fd, FIONREAD, &unread) == 0 &&
+                   unread > static_cast<int>(kHello.size());
+        });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(settled, kTimeoutMs));
+
+    now_ = start + TodoIPCServer::kIdleBeforeEviction - 1ms;
+    Client refused(server_.port());
+    EXPECT_TRUE(refused.waitForDisconnect());
+
+    now_ += 1ms;
+    Client newcomer(server_.port());
+    EXPECT_EQ(newcomer.nextLine(), kHello);
+    EXPECT_TRUE(waitForClose(silent[0]));
+    EXPECT_EQ(server_.connectedExtensionCount(), TodoIPCServer::kMaximumConnections);
+}
+
+// Another program of this machine: python3 with `script`, its arguments after it, as another user
+// when `user` is given; its standard output is read when it ends.
+std::unique_ptr<QProcess> startPeer(const char* script, const QStringList& arguments, const char* user = nullptr) {
+    auto process = std::make_unique<QProcess>();
+    QStringList command;
+    if (user)
+        command << QStringLiteral("--reuid=%1").arg(user) << QStringLiteral("--regid=%1").arg(user)
+                << QStringLiteral("--clear-groups") << QStringLiteral("/usr/bin/python3");
+    command << QStringLiteral("-c") << QString::fromUtf8(script) << arguments;
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(user ? QStringLiteral("setpriv") : QStringLiteral("/usr/bin/python3"), command);
+    EXPECT_TRUE(process->waitForStarted(kTimeoutMs));
+    return process;
+}
+
+// A peer that sends lines faster than the server parses them holds up nobody: a new connection is
+// greeted while it floods.
+TEST_F(TodoIPCServerTest, APeerThatFloodsLinesDoesNotHoldUpANewConnection) {
+    const char* flood = R"(
+import socket, sys
+peer = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
+lines = b'{"jumpTo":{"timelineID":"t","seconds":1}}\n\n' * 4096
+while True:
+    peer.sendall(lines)
+)";
+    auto flooder = startPeer(flood, {QString::number(server_.port())});
+    const auto stop = qScopeGuard([&] {
+        flooder->kill();
+        flooder->waitForFinished(kTimeoutMs);
+    });
+    ASSERT_TRUE(waitForCount(1));
+    // Until the server has read some of the flood, and more waits.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto table = platform::SocketTable::read();
+            return std::any_of(table.entries().begin(), table.entries().end(), [&](const auto& entry) {
+                return entry.local.port == server_.port() && entry.unread > 65'536;
+            });
+        },
+        kTimeoutMs));
+
+    // The wait is bounded only when the event loop runs: it must not end later than the bound.
+    QElapsedTimer waited;
+    waited.start();
+    Client second(server_.port());
+    EXPECT_EQ(second.nextLine(), kHello);
+    EXPECT_LT(waited.elapsed(), kTimeoutMs);
+    EXPECT_EQ(flooder->state(), QProcess::Running);
+}
+
+// A peer of another user is refused before it is sent anything; one of this user is served meanwhile.
+TEST_F(TodoIPCServerTest, APeerOfAnotherUserReceivesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root runs a peer as another user";
+    ASSERT_TRUE(publishAndWait(twoItems()));
+    const char* reader = R"(
+import socket, sys
+peer = socket.create_connection(("127.0.0.1", int(sys.argv[1])))
+peer.sendall(b'{"hello":{"appName":"QuilloToDoFCPExtension"}}\n{"requestRefresh":{}}\n')
+received = b""
+try:
+    while chunk := peer.recv(65536):
+        received += chunk
+except ConnectionResetError:
+    pass
+print(len(received))
+)";
+    auto other = startPeer(reader, {QString::number(server_.port())}, "65534");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->state() == QProcess::NotRunning; }, kTimeoutMs));
+    EXPECT_EQ(other->exitCode(), 0);
+    EXPECT_EQ(other->readAllStandardOutput().trimmed(), "0");
+    EXPECT_EQ(logged_,
+              std::vector<std::string>{"[TodoIPCServer] Refusing connection: its socket belongs to another user"});
+
+    auto own = connectClient();
+    EXPECT_EQ(own->nextLine(), kHello);
+    EXPECT_EQ(own->nextLine(), line(TodoIPCMessage::todoList(twoItems())));
 }
 
 }  // namespace
