@@ -1,6 +1,7 @@
 #include "QuilloToDo/Controllers/IniCoding.h"
 
 #include <QDataStream>
+#include <QtEndian>
 #include <QIODevice>
 #include <QPoint>
 #include <QRect>
@@ -370,6 +371,74 @@ QStringList argumentsOf(const QString& text, qsizetype open) {
     return arguments;
 }
 
+// Whether a typed value's stream (QDataStream::Qt_4_0) is one of the kinds the settings hold and claims
+// no more than its bytes carry. Qt sizes its containers by the counts a stream claims: a count of
+// billions in a damaged file would have it allocate gigabytes before it finds the bytes missing.
+class PayloadCheck {
+public:
+    explicit PayloadCheck(QByteArrayView bytes) : bytes_(bytes) {}
+
+    bool isWhole() { return variant(0) && at_ == bytes_.size(); }
+
+private:
+    static constexpr int kDeepest = 32;
+    static constexpr quint32 kNull = 0xffffffff;
+
+    bool number(quint32& value) {
+        if (bytes_.size() - at_ < 4) return false;
+        value = qFromBigEndian<quint32>(bytes_.data() + at_);
+        at_ += 4;
+        return true;
+    }
+    bool skip(qint64 count) {
+        if (count > bytes_.size() - at_) return false;
+        at_ += count;
+        return true;
+    }
+    // Each element takes at least `smallest` bytes: a count that cannot fit what is left is a lie.
+    bool count(quint32& value, int smallest) { return number(value) && value <= (bytes_.size() - at_) / smallest; }
+    bool bytes(bool utf16) {
+        quint32 length = 0;
+        if (!number(length)) return false;
+        return length == kNull || ((!utf16 || length % 2 == 0) && skip(length));
+    }
+    bool variant(int depth) {
+        quint32 type = 0;
+        if (depth > kDeepest || !number(type)) return false;
+        quint32 n = 0;
+        switch (type) {
+        case QMetaType::UnknownType:  // followed by a null text in this stream version
+        case QMetaType::QString: return bytes(true);
+        case QMetaType::QByteArray: return bytes(false);
+        case QMetaType::Bool: return skip(1);
+        case QMetaType::Int:
+        case QMetaType::UInt: return skip(4);
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double: return skip(8);
+        case QMetaType::QStringList:
+            if (!count(n, 4)) return false;
+            while (n-- > 0)
+                if (!bytes(true)) return false;
+            return true;
+        case QMetaType::QVariantList:
+            if (!count(n, 4)) return false;
+            while (n-- > 0)
+                if (!variant(depth + 1)) return false;
+            return true;
+        case QMetaType::QVariantMap:
+            if (!count(n, 8)) return false;
+            while (n-- > 0)
+                if (!bytes(true) || !variant(depth + 1)) return false;
+            return true;
+        default: return false;
+        }
+    }
+
+    QByteArrayView bytes_;
+    qsizetype at_ = 0;
+};
+
 QVariant variantOf(const QString& text) {
     if (!text.startsWith(QLatin1Char('@'))) return text;
     if (text.endsWith(QLatin1Char(')'))) {
@@ -381,6 +450,9 @@ QVariant variantOf(const QString& text) {
             typed = QStringView(text).sliced(11).chopped(1).toLatin1();
         } else if (dateTime || text.startsWith(QLatin1String("@Variant("))) {
             QByteArray bytes = QStringView(text).sliced(dateTime ? 10 : 9).toLatin1();
+            // Without the closing parenthesis.
+            if (!dateTime && !PayloadCheck(QByteArrayView(bytes).chopped(1)).isWhole())
+                return QVariant::fromValue(UnreadableValue{text});
             QDataStream stream(&bytes, QIODevice::ReadOnly);
             stream.setVersion(dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
             typed.emplace();

@@ -126,7 +126,9 @@ TEST_F(IniCodingTest, ATypedValueThatDoesNotReadWholeIsWrittenBackAsItStands) {
     const std::vector<QByteArray> texts{
         editedPath,
         "[General]\nv=@Variant(\\0\\0\\0\\b\\0\\0\\0\\x2\\0\\0\\0\\x4\\0/\\0\\x62\\0\\0\\0\\f\\0\\0\\0\\x2zz)\n",  // one of two entries
-        "[General]\nv=@Variant(\\0\\0\\0\\x7f)\n",  // a type unknown here
+        "[General]\nv=@Variant(\\0\\0\\0\\x7f)\n",                             // a type unknown here
+        "[General]\nv=@Variant(\\0\\0\\0\\t\\xc6\\x16\\0\\x1\\0\\0\\0\\n)\n",  // a count of billions
+        "[General]\nv=@Variant(\\0\\0\\0\\f\\0\\0\\0\\tzz)\n",                 // bytes it does not carry
         "[General]\nv=@Rect(1 2 x 4)\n",
         "[General]\nv=@ByteArray(\\xf600)\n",  // more than a byte
         "[General]\nv=x, @Variant(\\0\\0\\0\\x7f)\n",
