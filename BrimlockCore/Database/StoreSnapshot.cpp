@@ -1,5 +1,7 @@
 #include "BrimlockCore/Database/StoreSnapshot.h"
 
+#include "Platform/Foundation/FileDescriptor.h"
+
 #include "BrimlockCore/Database/ReadTicks.h"
 #include "BrimlockCore/Database/TickingVFS.h"
 
@@ -18,20 +20,7 @@ namespace brimlock {
 
 namespace {
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const noexcept { return fd_; }
-
-private:
-    int fd_;
-};
+using platform::FileDescriptor;
 
 // `from`, a regular file, copied whole to the new file `to`, which only this user may read.
 bool copyFile(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -1,5 +1,7 @@
 #include "BrimlockCore/Validation/FCPXMLFile.h"
 
+#include "Platform/Foundation/FileDescriptor.h"
+
 #include "Platform/Foundation/UnicodeText.h"
 
 #include <fcntl.h>
@@ -16,20 +18,7 @@ namespace {
 
 constexpr std::size_t kChunkSize = 1 << 16;
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const noexcept { return fd_; }
-
-private:
-    int fd_;
-};
+using platform::FileDescriptor;
 
 bool existsAt(const std::filesystem::path& path) {
     std::error_code error;
