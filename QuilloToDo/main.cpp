@@ -17,6 +17,7 @@
 #include "QuilloToDo/Views/Shell/MainWindow.h"
 #include "QuilloToDo/Views/Shell/RefreshRoutine.h"
 
+#include "BrimlockCore/Database/PrivateCopyFolder.h"
 #include "Platform/CommandLine/WindowedCommandLine.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -91,6 +93,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "QuilloToDo: %s\n", qPrintable(handover.errorString()));
         return 1;
     }
+    // What a run that was killed, or ended at once beside a share that hangs, left of its private copies.
+    QThreadPool::globalInstance()->start(&brimlock::PrivateCopyFolder::removeLeftBehind);
     // The program serves the extension's panel with its window closed, until the user quits.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     // What was printed lacks these events' to-dos or timelines: it is not whole.
     for (const auto& event : notReadWhole) {
         std::cerr << kTool.name << ": " << event.libraryName << " / " << event.eventName
-                  << ": no whole version of the event could be read (a write of the editor's under way?); its "
+                  << ": no whole version of the event could be read (" << event.reason << "); its "
                   << (structure ? "timelines" : "to-dos") << " are missing\n";
     }
     return notReadWhole.empty() ? 0 : 1;

@@ -3,6 +3,7 @@
 #include "BrimlockCore/PropertyList/BlobDecoder.h"
 #include "BrimlockCore/Database/DamagedStore.h"
 #include "BrimlockCore/Database/FCPDatabaseConnection.h"
+#include "BrimlockCore/Database/ReadTicks.h"
 #include "BrimlockCore/Database/StoreVocabulary.h"
 #include "Platform/Foundation/UUID.h"
 #include "Platform/Foundation/UnicodeText.h"
@@ -42,13 +43,15 @@ struct FolderEntry {
 };
 
 // Entries in the order the file system lists them; hidden entries skipped, entries whose kind cannot
-// be read left out, a folder that cannot be listed taken as empty.
+// be read left out, a folder that cannot be listed taken as empty. Each call that returns ticks: on a
+// share that answers every look slowly, a library of many folders takes long to list.
 std::vector<FolderEntry> listFolder(const fs::path& folder) {
     std::vector<FolderEntry> entries;
     std::error_code error;
     fs::directory_iterator iterator(folder, error);
+    ReadTicks::tick();
     if (error) return entries;
-    for (const fs::directory_iterator end; iterator != end; iterator.increment(error)) {
+    for (const fs::directory_iterator end; iterator != end; iterator.increment(error), ReadTicks::tick()) {
         if (error) break;
         FolderEntry entry;
         entry.path = iterator->path();
@@ -56,9 +59,11 @@ std::vector<FolderEntry> listFolder(const fs::path& folder) {
         if (entry.name.empty() || entry.name.front() == '.') continue;
         std::error_code statusError;
         const auto linkStatus = fs::symlink_status(entry.path, statusError);
+        ReadTicks::tick();
         if (statusError) continue;
         entry.isSymbolicLink = fs::is_symlink(linkStatus);
         const auto status = fs::status(entry.path, statusError);
+        ReadTicks::tick();
         if (statusError) continue;
         entry.isDirectory = fs::is_directory(status);
         entries.push_back(std::move(entry));
@@ -70,12 +75,15 @@ std::vector<FolderEntry> listFolder(const fs::path& folder) {
 // a device would block the reader for good in open() or read().
 bool isRegularFile(const fs::path& path) {
     std::error_code error;
-    return fs::is_regular_file(path, error) && !error;
+    const bool regular = fs::is_regular_file(path, error) && !error;
+    ReadTicks::tick();
+    return regular;
 }
 
 std::string resolvedPath(const fs::path& path) {
     std::error_code error;
     const fs::path resolved = fs::canonical(path, error);
+    ReadTicks::tick();
     return error ? path.lexically_normal().string() : resolved.string();
 }
 

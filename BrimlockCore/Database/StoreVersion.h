@@ -38,9 +38,10 @@ struct StoreVersion {
     // The rollback journal ("-journal") and the write-ahead log ("-wal") beside it, where there are.
     std::optional<Beside> journal;
     std::optional<Beside> wal;
-
-    // Whether the write-ahead log holds frames beyond its header: commits the file alone lacks.
-    bool hasLoggedFrames() const noexcept { return wal && wal->size > kWALHeaderSize; }
+    // Whether the write-ahead log may hold commits the file alone lacks. SQLite keeps the log's size
+    // after a checkpoint, so its frames count only while its index ("-shm") does not show every one of
+    // them copied back into the file; where the index cannot tell, they count.
+    bool framesNotInDatabase = false;
 
     bool operator==(const StoreVersion&) const = default;
 
@@ -55,9 +56,6 @@ struct StoreVersion {
     // Whether a read between the two versions saw one whole version. One that could be taken
     // neither time counts as unchanged: the read found the same unreadable file.
     static bool unchangedBetween(const std::optional<StoreVersion>& before, const std::optional<StoreVersion>& after);
-
-private:
-    static constexpr std::uintmax_t kWALHeaderSize = 32;
 };
 
 }  // namespace brimlock

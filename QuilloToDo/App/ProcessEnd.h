@@ -11,6 +11,7 @@ namespace quillo {
 // thread's teardown (the settings written, the windows and controllers gone, the lock of the
 // settings folder let go, so that a launch made meanwhile takes over), the process ends at once with
 // the status main returns while any such work is left; else the application object ends as usual.
+// Either way the private copies of event databases go with it, those being made too.
 class ProcessEnd {
 public:
     ProcessEnd() = default;

@@ -2,6 +2,8 @@
 
 #include "Platform/Bookmark/Bookmark.h"
 
+#include "BrimlockCore/Database/StoreSnapshotShelf.h"
+
 #include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -14,18 +16,35 @@ namespace quillo {
 
 namespace {
 
+using Shelf = brimlock::StoreSnapshotShelf;
+
 struct StructureRead {
     SidebarStructure structure;
     std::set<std::string> notAnswering;
     std::set<std::string> missing;
     IndexController::Failures failed;
+    IndexController::EventsNotReadWhole notReadWhole;
 };
 
 struct ItemsRead {
     TodoItems items;
     std::set<std::string> notAnswering;
     IndexController::Failures failed;
+    IndexController::EventsNotReadWhole notReadWhole;
 };
+
+// The events of `found` into `into`, by library, each event once.
+void addEventsNotReadWhole(IndexController::EventsNotReadWhole& into, const std::string& bookmarkID,
+                           const std::vector<EventNotReadWhole>& found) {
+    auto& events = into[bookmarkID];
+    for (const auto& event : found) {
+        const bool known = std::any_of(events.begin(), events.end(), [&](const EventNotReadWhole& other) {
+            return other.eventName == event.eventName;
+        });
+        if (!known) events.push_back(event);
+    }
+    if (events.empty()) into.erase(bookmarkID);
+}
 
 // Whether `read`, a read of `source` under the watch, was answered; nothing, with what went wrong in
 // `failed`, when it threw: a fault of ours (a thread that cannot be made), never a damaged library,
@@ -46,21 +65,26 @@ std::optional<bool> answeredOrFailed(const ScannedLibrarySource& source, IndexCo
 // Library after library, each under the watch; one that does not answer or whose read failed keeps
 // its entry of the refresh before, or is listed bare as a bundle that cannot be read is.
 StructureRead readStructure(LibraryReadWatch& watch, const std::vector<ScannedLibrarySource>& sources,
-                            const std::shared_ptr<const SidebarStructure>& previous) {
+                            const std::shared_ptr<const SidebarStructure>& previous,
+                            const std::shared_ptr<Shelf>& shelf) {
     StructureRead read;
     for (const auto& source : sources) {
         auto found = std::make_shared<std::optional<SidebarLibrary>>();
         auto missing = std::make_shared<bool>(false);
+        auto notReadWhole = std::make_shared<std::vector<EventNotReadWhole>>();
         const std::optional<bool> answered = answeredOrFailed(source, read.failed, [&] {
             // Looked for under the watch too: on a share that hangs, even that waits.
-            return watch.read(source.url, [source, previous, found, missing](ReadProgress& progress) {
-                // One that cannot be read is as good as gone: nothing of it can be shown.
-                *missing = !platform::Bookmark::startAccessing(source.url);
-                *found = LibraryStructureScanner::libraryStructure(source, *previous, &progress);
-            });
+            return watch.read(source.url,
+                              [source, previous, found, missing, notReadWhole, shelf](ReadProgress& progress) {
+                                  // One that cannot be read is as good as gone: nothing of it can be shown.
+                                  *missing = !platform::Bookmark::startAccessing(source.url);
+                                  *found = LibraryStructureScanner::libraryStructure(source, *previous, &progress,
+                                                                                     notReadWhole.get(), shelf.get());
+                              });
         });
         if (answered == true) {
             if (*missing) read.missing.insert(source.bookmarkID);
+            addEventsNotReadWhole(read.notReadWhole, source.bookmarkID, *notReadWhole);
             if (*found) read.structure.push_back(std::move(**found));
             continue;
         }
@@ -80,20 +104,23 @@ StructureRead readStructure(LibraryReadWatch& watch, const std::vector<ScannedLi
 // room.
 ItemsRead readItemsOf(LibraryReadWatch& watch, const std::shared_ptr<const TodoScanner>& scanner,
                       const std::vector<ScannedLibrarySource>& sources,
-                      const std::shared_ptr<const TodoItems>& previous) {
+                      const std::shared_ptr<const TodoItems>& previous, const std::shared_ptr<Shelf>& shelf) {
     ItemsRead read;
     std::vector<TodoItems> parts;
     std::size_t total = 0;
     for (const auto& source : sources) {
         auto found = std::make_shared<TodoItems>();
+        auto notReadWhole = std::make_shared<std::vector<EventNotReadWhole>>();
         const std::optional<bool> answered = answeredOrFailed(source, read.failed, [&] {
-            return watch.read(source.url, [scanner, source, previous, found](ReadProgress& progress) {
-                *found = scanner->scanLibrary(source, *previous, &progress);
-            });
+            return watch.read(
+                source.url, [scanner, source, previous, found, notReadWhole, shelf](ReadProgress& progress) {
+                    *found = scanner->scanLibrary(source, *previous, &progress, notReadWhole.get(), shelf.get());
+                });
         });
         TodoItems& part = parts.emplace_back();
         if (answered == true) {
             part = std::move(*found);
+            addEventsNotReadWhole(read.notReadWhole, source.bookmarkID, *notReadWhole);
         } else {
             if (answered) read.notAnswering.insert(source.bookmarkID);
             std::copy_if(previous->begin(), previous->end(), std::back_inserter(part),
@@ -139,6 +166,7 @@ QFuture<void> IndexController::refresh(std::vector<ScannedLibrarySource> librari
         librariesNotAnswering_.clear();
         librariesMissing_.clear();
         librariesFailed_.clear();
+        librariesNotReadWhole_.clear();
         setLastRefreshError(std::nullopt);
         setItems(std::make_shared<const TodoItems>());
         setStructure({});
@@ -149,13 +177,14 @@ QFuture<void> IndexController::refresh(std::vector<ScannedLibrarySource> librari
     if (!held) startRefresh();
 
     auto sources = std::make_shared<const std::vector<ScannedLibrarySource>>(std::move(libraries));
+    // An event that must be read from a private copy is copied once for both reads of the refresh.
+    auto shelf = std::make_shared<Shelf>(2);
     // The structure is read at once, whether or not it may be published yet. A refresh held back
     // reads its items at once too, while its holder decides: it is seldom superseded.
     auto structureRead =
-        QtConcurrent::run([sources, watch = watch_, previous = std::make_shared<const SidebarStructure>(structure_)] {
-            return readStructure(*watch, *sources, previous);
-        });
-    QFuture<ScanResult> itemsRead = held ? readItems(refresh, sources) : QFuture<ScanResult>();
+        QtConcurrent::run([sources, watch = watch_, previous = std::make_shared<const SidebarStructure>(structure_),
+                           shelf] { return readStructure(*watch, *sources, previous, shelf); });
+    QFuture<ScanResult> itemsRead = held ? readItems(refresh, sources, shelf) : QFuture<ScanResult>();
     // A gate that is cancelled lets the refresh through, so that each one started also finishes.
     return publishAfter.onCanceled([] {})
         .then(this,
@@ -165,19 +194,22 @@ QFuture<void> IndexController::refresh(std::vector<ScannedLibrarySource> librari
               })
         .unwrap()
         .then(this,
-              [this, refresh, sources, itemsRead](StructureRead read) {
+              [this, refresh, sources, itemsRead, shelf](StructureRead read) {
                   if (refresh != newestRefresh_) {
                       // Overtaken before its items were read: reading them would only delay the
                       // newer scan. Items already being read are awaited, to be let go off this thread.
                       return itemsRead.isValid() ? itemsRead : QtFuture::makeReadyFuture(ScanResult{});
                   }
                   setStructure(std::move(read.structure));
-                  QFuture<ScanResult> items = itemsRead.isValid() ? itemsRead : readItems(refresh, sources);
+                  QFuture<ScanResult> items = itemsRead.isValid() ? itemsRead : readItems(refresh, sources, shelf);
                   return items.then([notAnswering = std::move(read.notAnswering), missing = std::move(read.missing),
-                                     failed = std::move(read.failed)](ScanResult result) {
+                                     failed = std::move(read.failed),
+                                     notReadWhole = std::move(read.notReadWhole)](ScanResult result) {
                       result.notAnswering.insert(notAnswering.begin(), notAnswering.end());
                       result.missing = missing;
                       result.failed.insert(failed.begin(), failed.end());
+                      for (const auto& [library, events] : notReadWhole)
+                          addEventsNotReadWhole(result.notReadWhole, library, events);
                       return result;
                   });
               })
@@ -202,16 +234,24 @@ QFuture<void> IndexController::refresh(std::vector<ScannedLibrarySource> librari
 }
 
 QFuture<IndexController::ScanResult> IndexController::readItems(
-    quint64 refresh, std::shared_ptr<const std::vector<ScannedLibrarySource>> sources) {
-    return QtConcurrent::run(&scanPool_, [this, refresh, sources = std::move(sources), previous = items_]() mutable {
+    quint64 refresh, std::shared_ptr<const std::vector<ScannedLibrarySource>> sources,
+    std::shared_ptr<brimlock::StoreSnapshotShelf> shelf) {
+    return QtConcurrent::run(&scanPool_, [this, refresh, sources = std::move(sources), previous = items_,
+                                          shelf = std::move(shelf)]() mutable {
         // Overtaken while it waited for the scanner.
         if (refresh != newestRefresh_) return ScanResult{};
-        ItemsRead read = readItemsOf(*watch_, scanner_, *sources, previous);
+        ItemsRead read = readItemsOf(*watch_, scanner_, *sources, previous, shelf);
+        shelf.reset();  // copies the items' read did not take go now
         auto items = std::make_shared<const TodoItems>(std::move(read.items));
         // Compared here, not on the main thread: 80,000 items take a while.
         const bool equal = *items == *previous;
         auto lists = std::make_shared<ScanResult::Lists>(ScanResult::Lists{std::move(items), std::move(previous)});
-        return ScanResult{std::move(lists), equal, std::move(read.notAnswering), {}, std::move(read.failed)};
+        return ScanResult{std::move(lists),
+                          equal,
+                          std::move(read.notAnswering),
+                          {},
+                          std::move(read.failed),
+                          std::move(read.notReadWhole)};
     });
 }
 
@@ -227,6 +267,7 @@ void IndexController::publishItems(quint64 refresh, ScanResult result) {
     librariesNotAnswering_ = std::move(result.notAnswering);
     librariesMissing_ = std::move(result.missing);
     librariesFailed_ = std::move(result.failed);
+    librariesNotReadWhole_ = std::move(result.notReadWhole);
     setLastRefreshError(failuresText(librariesFailed_));
     if (unchanged) {
         release(std::move(lists.items));

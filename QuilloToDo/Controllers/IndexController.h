@@ -81,6 +81,10 @@ public:
     };
     using Failures = std::map<std::string, Failure>;
     const Failures& librariesFailed() const noexcept { return librariesFailed_; }
+    // The events that no read saw one whole version of, by their library's bookmark id, in the
+    // refresh that published last: each keeps its structure and items of the refresh before.
+    using EventsNotReadWhole = std::map<std::string, std::vector<EventNotReadWhole>>;
+    const EventsNotReadWhole& librariesNotReadWhole() const noexcept { return librariesNotReadWhole_; }
 
     // Rebuilds the index from `libraries`: the structure first (published before the items), then
     // the items, then the date. With no libraries it only empties the items and the structure, at
@@ -120,10 +124,12 @@ private:
         std::set<std::string> notAnswering;  // bookmark ids, for the structure and the items
         std::set<std::string> missing;       // bookmark ids, as the structure found them
         Failures failed;                     // for the structure and the items
+        EventsNotReadWhole notReadWhole;     // for the structure and the items
     };
 
     // On the scan pool: nothing when `refresh` is no longer the newest once the scanner is free.
-    QFuture<ScanResult> readItems(quint64 refresh, std::shared_ptr<const std::vector<ScannedLibrarySource>> sources);
+    QFuture<ScanResult> readItems(quint64 refresh, std::shared_ptr<const std::vector<ScannedLibrarySource>> sources,
+                                  std::shared_ptr<brimlock::StoreSnapshotShelf> shelf);
     void publishItems(quint64 refresh, ScanResult result);
     void setItems(std::shared_ptr<const TodoItems> items);
     void setStructure(SidebarStructure structure);
@@ -146,6 +152,7 @@ private:
     std::set<std::string> librariesNotAnswering_;
     std::set<std::string> librariesMissing_;
     Failures librariesFailed_;
+    EventsNotReadWhole librariesNotReadWhole_;
     std::atomic<quint64> newestRefresh_ = 0;  // written on the main thread, read by the scans too
     // Scans run one at a time, like calls on an actor; declared last so that it is destroyed (and
     // waits for a running scan, whose waits on the watch end with it) before what that scan uses.

@@ -9,6 +9,7 @@ namespace quillo {
 struct EventNotReadWhole {
     std::string libraryName;
     std::string eventName;
+    std::string reason;  // why, as brimlock::StoreSnapshot::Failure::reason() says it
 
     bool operator==(const EventNotReadWhole&) const = default;
 };

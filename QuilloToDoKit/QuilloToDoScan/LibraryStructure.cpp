@@ -7,6 +7,8 @@
 #include "BrimlockCore/Database/ReadTicks.h"
 #include "BrimlockCore/Database/StoreSnapshot.h"
 
+#include "BrimlockCore/Database/StoreSnapshotShelf.h"
+
 #include <algorithm>
 
 namespace quillo::LibraryStructureScanner {
@@ -39,7 +41,8 @@ std::vector<SidebarLibrary> structure(const std::vector<ScannedLibrarySource>& s
 
 std::optional<SidebarLibrary> libraryStructure(const ScannedLibrarySource& source,
                                                const std::vector<SidebarLibrary>& previous, ReadProgress* progress,
-                                               std::vector<EventNotReadWhole>* notReadWhole) {
+                                               std::vector<EventNotReadWhole>* notReadWhole,
+                                               brimlock::StoreSnapshotShelf* shelf) {
     const brimlock::ReadTicks ticks(ReadProgress::ticking(progress));
     brimlock::FCPLibrary library;
     // A library that cannot be listed gets no entry at all.
@@ -52,16 +55,18 @@ std::optional<SidebarLibrary> libraryStructure(const ScannedLibrarySource& sourc
     for (const auto& event : library.events) {
         SidebarEvent sidebarEvent{source.name, event.name, {}};
         std::vector<brimlock::FCPTimelineInfo> timelines;
+        brimlock::StoreSnapshot::Failure failure;
         const bool whole = brimlock::StoreSnapshot::readWhole(
             event.databaseURL,
-            [&](const std::filesystem::path& store) { timelines = brimlock::LibraryScanner::timelinesOf(store); });
+            [&](const std::filesystem::path& store) { timelines = brimlock::LibraryScanner::timelinesOf(store); },
+            brimlock::StoreVersion::kReadAttempts, &failure, shelf);
         if (whole) {
             sidebarEvent.timelines.reserve(timelines.size());
             for (const auto& timeline : timelines) sidebarEvent.timelines.push_back({timeline.id, timeline.name});
         } else {
             if (const auto* before = eventBefore(previous, source.bookmarkID, event.name))
                 sidebarEvent.timelines = before->timelines;
-            if (notReadWhole != nullptr) notReadWhole->push_back({source.name, event.name});
+            if (notReadWhole != nullptr) notReadWhole->push_back({source.name, event.name, failure.reason()});
         }
         sidebarLibrary.events.push_back(std::move(sidebarEvent));
         ReadProgress::tick(progress);

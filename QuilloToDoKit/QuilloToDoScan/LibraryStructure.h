@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace brimlock {
+class StoreSnapshotShelf;
+}  // namespace brimlock
+
 namespace quillo {
 
 class ReadProgress;
@@ -47,11 +51,13 @@ std::vector<SidebarLibrary> structure(const std::vector<ScannedLibrarySource>& s
                                       const std::vector<SidebarLibrary>& previous = {},
                                       std::vector<EventNotReadWhole>* notReadWhole = nullptr);
 // One source's entry, as structure() makes it; none for a library that cannot be listed. `progress`
-// ticks as the library is listed and each of its events is read.
+// ticks as the library is listed and each of its events is read. Private copies come from `shelf`
+// where given, shared with the items' read of the same refresh.
 std::optional<SidebarLibrary> libraryStructure(const ScannedLibrarySource& source,
                                                const std::vector<SidebarLibrary>& previous,
                                                ReadProgress* progress = nullptr,
-                                               std::vector<EventNotReadWhole>* notReadWhole = nullptr);
+                                               std::vector<EventNotReadWhole>* notReadWhole = nullptr,
+                                               brimlock::StoreSnapshotShelf* shelf = nullptr);
 
 }  // namespace LibraryStructureScanner
 }  // namespace quillo

@@ -16,6 +16,8 @@
 #include "BrimlockCore/Resolver/TimelineResolver.h"
 #include "BrimlockCore/Timecode/TimecodeCalculator.h"
 
+#include "BrimlockCore/Database/StoreSnapshotShelf.h"
+
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
@@ -128,9 +130,12 @@ struct EventScan {
     std::exception_ptr openFailure;
     std::vector<std::exception_ptr> failures;
     // What its readers open: the database or a private copy of it read whole (brimlock::StoreSnapshot),
-    // taken as its first reader began; none when no whole version could be had then.
-    std::optional<brimlock::StoreSnapshot> store;
+    // taken as its first reader began; none when no whole version could be had then. A copy goes once
+    // its last reader has ended, so that it takes room only while its event is read.
+    std::shared_ptr<const brimlock::StoreSnapshot> store;
     std::filesystem::path storePath;
+    bool whole = false;  // read from a copy that went
+    brimlock::StoreSnapshot::Failure failure;
     // The event never read whole: these items of the scan before stand in for its own.
     std::optional<std::vector<const TodoItem*>> kept;
 };
@@ -248,6 +253,14 @@ void makeItems(const EventScan& scan, const brimlock::FCPTimelineInfo& timeline,
     }
 }
 
+// The event's last reader, once every read of it has ended: a private copy, which is one whole
+// version, goes now. The file itself is kept to be looked at once every event is read.
+void finishEvent(EventScan& scan) {
+    if (!scan.store || !scan.store->isCopy()) return;
+    scan.whole = true;
+    scan.store.reset();
+}
+
 // Reads the event's timelines that no worker has taken yet.
 void readTimelines(EventScan& scan, std::unique_ptr<EventReader>& reader, ReadProgress* progress) {
     for (std::size_t t = scan.nextTimeline++; t < scan.timelines.size(); t = scan.nextTimeline++) {
@@ -258,7 +271,10 @@ void readTimelines(EventScan& scan, std::unique_ptr<EventReader>& reader, ReadPr
             scan.failures[t] = std::current_exception();
         }
         // Every worker that could still join the event has taken its timeline before this one ended.
-        if (--scan.unread == 0) scan.index.reset();
+        if (--scan.unread == 0) {
+            scan.index.reset();
+            finishEvent(scan);
+        }
         ReadProgress::tick(progress);
     }
 }
@@ -324,17 +340,20 @@ std::vector<TodoItem> TodoScanner::scan(const std::vector<ScannedLibrarySource>&
                                         const std::vector<TodoItem>& previous,
                                         std::vector<EventNotReadWhole>* notReadWhole) {
     const std::lock_guard serialised(scanning_);
-    return scanLibraries(libraries, previous, nullptr, notReadWhole);
+    return scanLibraries(libraries, previous, nullptr, notReadWhole, nullptr);
 }
 
 std::vector<TodoItem> TodoScanner::scanLibrary(const ScannedLibrarySource& library,
-                                               const std::vector<TodoItem>& previous, ReadProgress* progress) const {
-    return scanLibraries(std::span(&library, 1), previous, progress, nullptr);
+                                               const std::vector<TodoItem>& previous, ReadProgress* progress,
+                                               std::vector<EventNotReadWhole>* notReadWhole,
+                                               brimlock::StoreSnapshotShelf* shelf) const {
+    return scanLibraries(std::span(&library, 1), previous, progress, notReadWhole, shelf);
 }
 
 std::vector<TodoItem> TodoScanner::scanLibraries(std::span<const ScannedLibrarySource> libraries,
                                                  const std::vector<TodoItem>& previous, ReadProgress* progress,
-                                                 std::vector<EventNotReadWhole>* notReadWhole) const {
+                                                 std::vector<EventNotReadWhole>* notReadWhole,
+                                                 brimlock::StoreSnapshotShelf* shelf) const {
     // Reads tick as they go, on this thread and on each worker, so that only one that stopped is given up.
     const brimlock::ReadTicks ticks(ReadProgress::ticking(progress));
     std::vector<brimlock::FCPLibrary> listed(libraries.size());
@@ -366,16 +385,22 @@ std::vector<TodoItem> TodoScanner::scanLibraries(std::span<const ScannedLibraryS
     // on a connection of its own that shares the event's index. So no core idles while one event
     // with many timelines is still being read.
     std::atomic<std::size_t> nextEvent = 0;
-    const auto read = [&events, &nextEvent, progress] {
+    const auto read = [&events, &nextEvent, progress, shelf] {
         const brimlock::ReadTicks workerTicks(ReadProgress::ticking(progress));
         for (std::size_t e = nextEvent++; e < events.size(); e = nextEvent++) {
             EventScan& scan = events[e];
-            scan.store = brimlock::StoreSnapshot::take(scan.event->databaseURL);
+            const auto& database = scan.event->databaseURL;
+            if (shelf != nullptr) {
+                scan.store = shelf->take(database, &scan.failure);
+            } else if (auto taken = brimlock::StoreSnapshot::take(database, &scan.failure)) {
+                scan.store = std::make_shared<const brimlock::StoreSnapshot>(std::move(*taken));
+            }
             std::unique_ptr<EventReader> reader;
             // A store without a whole version now is read again below, alone, once a write may have ended.
             if (scan.store) {
                 scan.storePath = scan.store->path();
                 reader = beginEvent(scan, progress);
+                if (scan.unread == 0) finishEvent(scan);
             }
             scan.opened = true;
             scan.opened.notify_all();
@@ -390,21 +415,22 @@ std::vector<TodoItem> TodoScanner::scanLibraries(std::span<const ScannedLibraryS
     const std::size_t threads = std::min<std::size_t>(maximumThreads_, events.size());
     onThreads(threads, read);
 
-    // An event's read counts from its opening until every event is read: one whose store was
-    // written meanwhile is read again, alone, until a read sees one version of it.
+    // An event's read of the file itself counts from its opening until every event is read: one whose
+    // store was written meanwhile is read again, alone, until a read sees one version of it.
     for (auto& scan : events) {
-        const bool whole = scan.store && scan.store->readWhole();
-        scan.store.reset();  // a private copy goes once read
+        const bool whole = scan.whole || (scan.store && scan.store->readWhole());
+        scan.store.reset();
         if (whole) continue;
         if (brimlock::StoreSnapshot::readWhole(
                 scan.event->databaseURL, [&](const std::filesystem::path& store) { readAlone(scan, store, progress); },
-                brimlock::StoreVersion::kReadAttempts - 1))
+                brimlock::StoreVersion::kReadAttempts - 1, &scan.failure))
             continue;
         scan.found.clear();
         scan.failures.clear();
         scan.openFailure = nullptr;
         scan.kept = itemsBefore(scan, previous);
-        if (notReadWhole != nullptr) notReadWhole->push_back({scan.source->name, scan.event->name});
+        if (notReadWhole != nullptr)
+            notReadWhole->push_back({scan.source->name, scan.event->name, scan.failure.reason()});
     }
 
     // Every marker is found: the items go straight into one list sized once, each timeline's from

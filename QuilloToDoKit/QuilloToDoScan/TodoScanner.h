@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+namespace brimlock {
+class StoreSnapshotShelf;
+}  // namespace brimlock
+
 namespace quillo {
 
 class ReadProgress;
@@ -42,9 +46,12 @@ public:
                                const std::vector<TodoItem>& previous = {},
                                std::vector<EventNotReadWhole>* notReadWhole = nullptr);
     // One library's items, as scan() gives them. Not serialised with other calls; `progress` ticks as
-    // the library is listed and each of its events and timelines is read.
+    // the library is listed and each of its events and timelines is read. Private copies come from
+    // `shelf` where given, shared with the structure's read of the same refresh.
     std::vector<TodoItem> scanLibrary(const ScannedLibrarySource& library, const std::vector<TodoItem>& previous,
-                                      ReadProgress* progress = nullptr) const;
+                                      ReadProgress* progress = nullptr,
+                                      std::vector<EventNotReadWhole>* notReadWhole = nullptr,
+                                      brimlock::StoreSnapshotShelf* shelf = nullptr) const;
 
     // The stable id of a marker: the first 16 bytes of SHA-256 over the UTF-8 of
     // "<library name>|<timeline id>|<marker key>", plus "|<k>" for the k-th (k >= 2) occurrence of one
@@ -55,7 +62,8 @@ public:
 private:
     std::vector<TodoItem> scanLibraries(std::span<const ScannedLibrarySource> libraries,
                                         const std::vector<TodoItem>& previous, ReadProgress* progress,
-                                        std::vector<EventNotReadWhole>* notReadWhole) const;
+                                        std::vector<EventNotReadWhole>* notReadWhole,
+                                        brimlock::StoreSnapshotShelf* shelf) const;
 
     unsigned maximumThreads_;
     std::mutex scanning_;

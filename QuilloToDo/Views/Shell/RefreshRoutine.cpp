@@ -6,6 +6,7 @@
 #include "QuilloToDo/IPC/TodoIPCServer.h"
 
 #include <QPromise>
+#include <QStringList>
 #include <QTimer>
 
 #include <memory>
@@ -112,11 +113,23 @@ QFuture<void> RefreshRoutine::refreshAndMarkLoaded() {
         .unwrap();
 }
 
+QString RefreshRoutine::notReadWholeMessage(const std::vector<EventNotReadWhole>& events) {
+    QStringList lines;
+    for (const auto& event : events) {
+        lines.append(QStringLiteral("The event \u201c%1\u201d could not be read whole: %2.")
+                         .arg(QString::fromStdString(event.eventName), QString::fromStdString(event.reason)));
+    }
+    lines.append(events.size() == 1 ? QStringLiteral("It keeps what the refresh before read of it.")
+                                    : QStringLiteral("They keep what the refresh before read of them."));
+    return lines.join(QLatin1Char('\n'));
+}
+
 void RefreshRoutine::markLoadedAndPublish() {
     const auto watched = libraries_.watchedLibraries();
     const auto& notAnswering = index_.librariesNotAnswering();
     const auto& missing = index_.librariesMissing();
     const auto& failed = index_.librariesFailed();
+    const auto& notReadWhole = index_.librariesNotReadWhole();
     for (const auto* library : watched) {
         const std::string id = library->id().uuidString();
         std::optional<QString> error;
@@ -127,6 +140,8 @@ void RefreshRoutine::markLoadedAndPublish() {
                 QString::fromUtf8(kFailedMessage) + QLatin1Char(' ') + QString::fromStdString(failure->second.reason);
         } else if (missing.contains(id)) {
             error = QString::fromUtf8(kMissingMessage);
+        } else if (const auto events = notReadWhole.find(id); events != notReadWhole.end()) {
+            error = notReadWholeMessage(events->second);
         }
         libraries_.markLoaded(library->url(), error);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuilloToDoKit/QuilloToDoScan/EventNotReadWhole.h"
 #include "QuilloToDoKit/QuilloToDoScan/ScannedLibrarySource.h"
 
 #include <QFuture>
@@ -31,6 +32,9 @@ public:
     static constexpr char kMissingMessage[] = "The library could not be found.";
     // The error a library is marked with when its read failed, before the reason.
     static constexpr char kFailedMessage[] = "The library could not be read:";
+    // The error a library is marked with when events of it could not be read whole: a line each
+    // ("The event “Interviews” could not be read whole: the editor was writing it."), then what they show.
+    static QString notReadWholeMessage(const std::vector<EventNotReadWhole>& events);
 
     RefreshRoutine(LibraryController& libraries, IndexController& index, PostlabLibraryLocator& locator,
                    TodoIPCServer& ipcServer, QObject* parent = nullptr);
@@ -50,8 +54,8 @@ public:
     // kLongestSearchWait, whichever ends first; the hits of a later end move the libraries, and that
     // refreshes again); the library sources read after it, and the index rebuilt from them; every
     // watched library marked loaded, or with kNotAnsweringMessage when it did not answer,
-    // kFailedMessage and the reason when its read failed, or kMissingMessage when its bundle was not
-    // there; all items of the index,
+    // kFailedMessage and the reason when its read failed, kMissingMessage when its bundle was not
+    // there, or notReadWholeMessage() when events of it could not be read whole; all items of the index,
     // unfiltered, published to the extension. The index is rebuilt from the sources of before the
     // search while it runs, and that rebuild is kept (and publishes) when the search moved nothing
     // and no other rebuild began meanwhile. Refreshes may overlap; only the one that searched last
