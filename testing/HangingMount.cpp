@@ -37,7 +37,8 @@ std::string firstLine(int descriptor) {
 
 bool HangingMount::isPossible() { return ::access("/dev/fuse", R_OK | W_OK) == 0; }
 
-HangingMount::HangingMount(const std::filesystem::path& source, std::chrono::milliseconds delay)
+HangingMount::HangingMount(const std::filesystem::path& source, std::chrono::milliseconds delay,
+                           std::chrono::milliseconds metadataDelay)
     : mountPoint_(work_.path() / "mount"), hangFile_(work_.path() / "hang") {
     std::filesystem::create_directory(mountPoint_);
     if (!isPossible()) {
@@ -59,7 +60,12 @@ HangingMount::HangingMount(const std::filesystem::path& source, std::chrono::mil
     std::string python = "/usr/bin/python3";
     std::string hangWhile = "--hang-while";
     std::string delayOption = "--delay";
-    std::string seconds = std::to_string(static_cast<double>(delay.count()) / 1000.0);
+    const auto secondsOf = [](std::chrono::milliseconds time) {
+        return std::to_string(static_cast<double>(time.count()) / 1000.0);
+    };
+    std::string seconds = secondsOf(delay);
+    std::string metadataOption = "--metadata-delay";
+    std::string metadataSeconds = secondsOf(metadataDelay);
     char* arguments[] = {python.data(),
                          const_cast<char*>(script.c_str()),
                          const_cast<char*>(sourcePath.c_str()),
@@ -68,6 +74,8 @@ HangingMount::HangingMount(const std::filesystem::path& source, std::chrono::mil
                          const_cast<char*>(hangPath.c_str()),
                          delayOption.data(),
                          seconds.data(),
+                         metadataOption.data(),
+                         metadataSeconds.data(),
                          nullptr};
     const int spawned = ::posix_spawn(&process_, python.c_str(), &actions, nullptr, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);

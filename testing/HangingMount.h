@@ -11,7 +11,8 @@
 namespace quillo::testing {
 
 // A share that stops answering, or answers slowly: testing/hanging-mount.py mirroring `source`
-// read-only at a mount point of its own. Every read waits `delay`. While hang() is in force, every call on the mount waits, and a call the mount has
+// read-only at a mount point of its own. Every read waits `delay`, every look at a name (attributes,
+// a folder's entries) `metadataDelay`. While hang() is in force, every call on the mount waits, and a call the mount has
 // taken cannot be interrupted, not even by SIGKILL. The destructor lets the waiting calls go on, ends
 // the mount and unmounts it, so that a test leaves nothing stuck behind. Needs /dev/fuse and
 // Debian's python3-fusepy (scripts/bootstrap installs both): isMounted() says whether it worked,
@@ -21,7 +22,8 @@ public:
     // Whether this machine can mount one at all (/dev/fuse opens); a test skips where it cannot.
     static bool isPossible();
 
-    explicit HangingMount(const std::filesystem::path& source, std::chrono::milliseconds delay = {});
+    explicit HangingMount(const std::filesystem::path& source, std::chrono::milliseconds delay = {},
+                          std::chrono::milliseconds metadataDelay = {});
     ~HangingMount();
     HangingMount(const HangingMount&) = delete;
     HangingMount& operator=(const HangingMount&) = delete;

@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """A pass-through FUSE mount that can stop answering, as a network share does.
 
-    hanging-mount.py SOURCE MOUNTPOINT [--hang-while PATH] [--delay SECONDS]
+    hanging-mount.py SOURCE MOUNTPOINT [--hang-while PATH] [--delay SECONDS] [--metadata-delay SECONDS]
 
 Mirrors SOURCE read-only at MOUNTPOINT and stays in the foreground, caching nothing in the kernel.
 While the file PATH exists, every call on the mount waits without an answer; once it is removed the
-waiting calls go on. --delay makes every read wait that long, a share that is slow but alive.
+waiting calls go on. --delay makes every read wait that long, a share that is slow but alive; --metadata-delay does
+the same for every look at a name (its attributes, a folder's entries, a link, access).
 Ending it (SIGTERM, SIGINT) unmounts, and the calls still waiting fail; after SIGKILL,
 `fusermount -u -z MOUNTPOINT` clears the mount. Prints "mounted" on stdout once the mount is in the
 mount table, so a caller can wait for that line.
@@ -22,10 +23,11 @@ import fusepy as fuse
 
 
 class Mirror(fuse.Operations):
-    def __init__(self, source, hang_while, delay):
+    def __init__(self, source, hang_while, delay, metadata_delay):
         self.source = source
         self.hang_while = hang_while
         self.delay = delay
+        self.metadata_delay = metadata_delay
 
     def _path(self, path):
         return os.path.join(self.source, path.lstrip("/"))
@@ -35,6 +37,8 @@ class Mirror(fuse.Operations):
             threading.Event().wait(0.05)
         if not hasattr(self, op):
             raise fuse.FuseOSError(errno.ENOSYS)
+        if self.metadata_delay and op in ("access", "getattr", "readdir", "readlink"):
+            threading.Event().wait(self.metadata_delay)
         return getattr(self, op)(*args)
 
     def access(self, path, mode):
@@ -81,6 +85,7 @@ def main():
     parser.add_argument("mountpoint")
     parser.add_argument("--hang-while", default="")
     parser.add_argument("--delay", type=float, default=0.0)
+    parser.add_argument("--metadata-delay", type=float, default=0.0)
     options = parser.parse_args()
     options.mountpoint = os.path.realpath(options.mountpoint)
 
@@ -97,7 +102,7 @@ def main():
 
     threading.Thread(target=announce, daemon=True).start()
     hang_while = os.path.abspath(options.hang_while) if options.hang_while else ""
-    fuse.FUSE(Mirror(os.path.realpath(options.source), hang_while, options.delay), options.mountpoint,
+    fuse.FUSE(Mirror(os.path.realpath(options.source), hang_while, options.delay, options.metadata_delay), options.mountpoint,
               foreground=True, ro=True, allow_other=True, default_permissions=True, direct_io=True,
               attr_timeout=0, entry_timeout=0, negative_timeout=0)
 

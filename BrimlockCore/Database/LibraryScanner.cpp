@@ -8,11 +8,14 @@
 #include "Platform/Foundation/UUID.h"
 #include "Platform/Foundation/UnicodeText.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <unordered_set>
 
 namespace brimlock::LibraryScanner {
@@ -80,11 +83,14 @@ bool isRegularFile(const fs::path& path) {
     return regular;
 }
 
-std::string resolvedPath(const fs::path& path) {
-    std::error_code error;
-    const fs::path resolved = fs::canonical(path, error);
+// The file's identity after links, when it is a regular file: a database reached through several
+// linked folders is one event. One call, where resolving its path would look at every folder on the way.
+std::optional<std::pair<dev_t, ino_t>> regularFileIdentity(const fs::path& path) {
+    struct stat status {};
+    const bool regular = ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
     ReadTicks::tick();
-    return error ? path.lexically_normal().string() : resolved.string();
+    if (!regular) return std::nullopt;
+    return std::pair(status.st_dev, status.st_ino);
 }
 
 template <std::size_t N>
@@ -153,10 +159,10 @@ std::optional<FCPTimelineInfo> timelineFromCandidate(FCPDatabaseConnection& db, 
 }
 
 // The folder walk below `folder`: event folders from depth 1 to 8 below the library (depth 0), each
-// database counted once by its resolved path, appended without timelines. Symbolic links to folders
+// database counted once by its identity (device and inode), appended without timelines. Symbolic links to folders
 // are checked for a database but not descended into.
 void collectEventFolders(const fs::path& folder, const std::optional<std::string>& namePrefix, int depth,
-                         std::vector<FCPEvent>& events, std::set<std::string>& seenDBPaths) {
+                         std::vector<FCPEvent>& events, std::set<std::pair<dev_t, ino_t>>& seenDatabases) {
     if (depth > kMaximumWalkDepth) return;
     for (const auto& entry : listFolder(folder)) {
         if (!entry.isDirectory || isOneOf(entry.name, kFcpInternalMediaFolderNames)) continue;
@@ -164,9 +170,10 @@ void collectEventFolders(const fs::path& folder, const std::optional<std::string
         const std::string displayName = namePrefix ? *namePrefix + " / " + name : name;
 
         const fs::path databaseURL = entry.path / kEventDatabaseFileName;
-        if (isRegularFile(databaseURL) && seenDBPaths.insert(resolvedPath(databaseURL)).second)
+        const auto identity = regularFileIdentity(databaseURL);
+        if (identity && seenDatabases.insert(*identity).second)
             events.push_back(FCPEvent{displayName, databaseURL, {}});
-        if (!entry.isSymbolicLink) collectEventFolders(entry.path, displayName, depth + 1, events, seenDBPaths);
+        if (!entry.isSymbolicLink) collectEventFolders(entry.path, displayName, depth + 1, events, seenDatabases);
     }
 }
 
@@ -178,8 +185,8 @@ FCPLibrary listEvents(const fs::path& libraryURL) {
     fs::path named = libraryURL;
     if (!named.has_filename()) named = named.parent_path();  // a URL text that ends in "/"
     library.name = platform::sanitizedUTF8(named.stem().string());
-    std::set<std::string> seenDBPaths;
-    collectEventFolders(libraryURL, std::nullopt, 0, library.events, seenDBPaths);
+    std::set<std::pair<dev_t, ino_t>> seenDatabases;
+    collectEventFolders(libraryURL, std::nullopt, 0, library.events, seenDatabases);
     return library;
 }
 

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace brimlock {
 
 namespace {
@@ -31,7 +33,11 @@ int write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
 }
 int truncate(sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); }
 int sync(sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); }
-int fileSize(sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); }
+int fileSize(sqlite3_file* f, sqlite3_int64* size) {
+    const int result = real(f)->pMethods->xFileSize(real(f), size);
+    ReadTicks::tick();
+    return result;
+}
 int lock(sqlite3_file* f, int level) { return real(f)->pMethods->xLock(real(f), level); }
 int unlock(sqlite3_file* f, int level) { return real(f)->pMethods->xUnlock(real(f), level); }
 int checkReservedLock(sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
@@ -89,9 +95,30 @@ int tickingOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int fla
     auto* ticking = reinterpret_cast<TickingFile*>(file);
     ticking->real = reinterpret_cast<sqlite3_file*>(ticking + 1);
     const int result = defaultVFS->xOpen(defaultVFS, name, ticking->real, flags, outFlags);
+    ReadTicks::tick();
     // SQLite closes a file only when it has methods.
     ticking->base.pMethods = ticking->real->pMethods != nullptr ? &kMethods : nullptr;
     return result;
+}
+
+int tickingAccess(sqlite3_vfs*, const char* name, int flags, int* out) {
+    const int result = defaultVFS->xAccess(defaultVFS, name, flags, out);
+    ReadTicks::tick();
+    return result;
+}
+
+// An absolute name as it is: the default VFS follows every link of it, folder by folder, so that a
+// writer's journal lies beside the real file; on a share that answers each look slowly that is one
+// long call, and the library reader's connections write no journal.
+int tickingFullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
+    const int length = static_cast<int>(std::strlen(name));
+    if (name[0] != '/' || length >= size) {
+        const int result = defaultVFS->xFullPathname(defaultVFS, name, size, out);
+        ReadTicks::tick();
+        return result;
+    }
+    std::memcpy(out, name, static_cast<std::size_t>(length) + 1);
+    return SQLITE_OK;
 }
 
 sqlite3_vfs* registered() {
@@ -101,12 +128,15 @@ sqlite3_vfs* registered() {
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     defaultVFS = sqlite3_vfs_find(nullptr);
     if (defaultVFS == nullptr || defaultVFS->iVersion < 1) return nullptr;
-    // The default VFS's own calls but xOpen: they take the VFS only for what is copied with it.
+    // The default VFS's own calls but those that look at names: they take the VFS only for what is
+    // copied with it.
     static sqlite3_vfs vfs = *defaultVFS;
     vfs.szOsFile = static_cast<int>(sizeof(TickingFile)) + defaultVFS->szOsFile;
     vfs.zName = kName;
     vfs.pNext = nullptr;
     vfs.xOpen = tickingOpen;
+    vfs.xAccess = tickingAccess;
+    vfs.xFullPathname = tickingFullPathname;
     return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK ? &vfs : nullptr;
 }
 

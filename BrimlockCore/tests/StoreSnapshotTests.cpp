@@ -1,8 +1,13 @@
 #include "BrimlockCore/Database/StoreSnapshot.h"
 
 #include "BrimlockCore/Database/FCPDatabaseConnection.h"
+#include "BrimlockCore/Database/StoreSnapshotShelf.h"
 #include "testing/EditorWrite.h"
 #include "testing/LibraryBuilder.h"
+#include "testing/SmallFileSystem.h"
+#include "testing/TemporaryFolderAt.h"
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -52,4 +57,106 @@ TEST(StoreSnapshot, ACopyToRollBackIsPrivateAndGoesWithTheSnapshot) {
     }
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_TRUE(StoreVersion::of(database)->beingWritten);  // the library's journal stays as it was
+}
+
+// SQLite keeps a write-ahead log's size after a checkpoint: its frames count only while the log's
+// index shows some not yet copied back into the file. An event held open in WAL mode is read from a
+// copy while commits wait in its log, and from the file itself once a checkpoint has taken them in.
+TEST(StoreSnapshot, ALogIsCopiedOnlyWhileItHoldsCommitsTheFileLacks) {
+    TemporaryDirectory dir;
+    LibraryBuilder library(dir.path(), "Logged");
+    library.event("Day 1").sequence("Cut").clip("A", 0.0, 4.0).marker("one", MarkerType::todo, 1.0);
+    const fs::path database = library.finish() / "Day 1/CurrentVersion.fcpevent";
+    const std::int64_t before = rows(database);
+    sqlite3* editor = nullptr;  // held open, as the editor holds its events
+    ASSERT_EQ(sqlite3_open(database.c_str(), &editor), SQLITE_OK);
+    const auto run = [&](const char* sql) { return sqlite3_exec(editor, sql, nullptr, nullptr, nullptr); };
+    ASSERT_EQ(run("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; DELETE FROM ZCOLLECTION WHERE Z_PK = "
+                  "(SELECT max(Z_PK) FROM ZCOLLECTION)"),
+              SQLITE_OK);
+    {
+        const auto logged = StoreSnapshot::take(database);
+        ASSERT_TRUE(logged);
+        EXPECT_TRUE(logged->isCopy());
+        EXPECT_EQ(rows(logged->path()), before - 1);
+        EXPECT_EQ(rows(database), before);  // what the file alone holds
+    }
+
+    ASSERT_EQ(run("PRAGMA wal_checkpoint(PASSIVE)"), SQLITE_OK);
+    ASSERT_GT(fs::file_size(database.string() + "-wal"), 32u);
+    EXPECT_FALSE(StoreVersion::of(database)->framesNotInDatabase);
+    {
+        const auto checkpointed = StoreSnapshot::take(database);
+        ASSERT_TRUE(checkpointed);
+        EXPECT_FALSE(checkpointed->isCopy());
+        EXPECT_EQ(rows(checkpointed->path()), before - 1);
+        EXPECT_TRUE(checkpointed->readWhole());
+    }
+
+    ASSERT_EQ(run("DELETE FROM ZCOLLECTION WHERE Z_PK = (SELECT max(Z_PK) FROM ZCOLLECTION)"), SQLITE_OK);
+    const auto again = StoreSnapshot::take(database);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->isCopy());
+    EXPECT_EQ(rows(again->path()), before - 2);
+    sqlite3_close(editor);
+}
+
+// The reads of one refresh take one copy of an event: the second reader gets the first's while the
+// store is still that version, and the copy goes once both have let go of it. A store written since
+// is copied anew.
+TEST(StoreSnapshot, TheReadsOfARefreshShareOneCopy) {
+    TemporaryDirectory dir;
+    LibraryBuilder library(dir.path(), "Shared");
+    library.event("Day 1").sequence("Cut").clip("A", 0.0, 4.0).marker("one", MarkerType::todo, 1.0);
+    const fs::path database = library.finish() / "Day 1/CurrentVersion.fcpevent";
+    EditorWrite(database, "DELETE FROM ZCOLLECTION").crash();
+
+    fs::path folder;
+    {
+        StoreSnapshotShelf shelf(2);
+        auto first = shelf.take(database, nullptr);
+        ASSERT_TRUE(first && first->isCopy());
+        folder = first->path().parent_path();
+        first.reset();
+        EXPECT_TRUE(fs::exists(folder));  // kept for the second reader
+        const auto second = shelf.take(database, nullptr);
+        EXPECT_EQ(second->path().parent_path(), folder);
+        const auto third = shelf.take(database, nullptr);  // a reader more than the shelf was made for
+        EXPECT_NE(third->path().parent_path(), folder);
+    }
+    EXPECT_FALSE(fs::exists(folder));
+
+    StoreSnapshotShelf shelf(2);
+    const auto first = shelf.take(database, nullptr);
+    ASSERT_TRUE(first && first->isCopy());
+    EditorWrite(database, EditorWrite::kRewriteAllRows).crash();
+    StoreSnapshot::Failure failure;
+    const auto second = shelf.take(database, &failure);
+    ASSERT_TRUE(second && second->isCopy()) << failure.reason();
+    EXPECT_NE(second->path(), first->path());
+}
+
+// Where no copy can be had the failure says why: no room in the temporary folder, or no such folder.
+TEST(StoreSnapshot, SaysWhyNoCopyCouldBeMade) {
+    TemporaryDirectory dir;
+    LibraryBuilder library(dir.path(), "Full");
+    library.event("Day 1").sequence("Cut").clip("A", 0.0, 4.0).marker("one", MarkerType::todo, 1.0);
+    const fs::path database = library.finish() / "Day 1/CurrentVersion.fcpevent";
+    EditorWrite(database, "DELETE FROM ZCOLLECTION").crash();
+    StoreSnapshot::Failure failure;
+    {
+        const TemporaryFolderAt gone(dir.path() / "gone");
+        EXPECT_FALSE(StoreSnapshot::take(database, &failure));
+        EXPECT_EQ(failure.kind, StoreSnapshot::Failure::Kind::notCopied);
+        EXPECT_EQ(failure.reason().rfind("no copy of it could be made (", 0), 0u) << failure.reason();
+    }
+    SmallFileSystem full(SmallFileSystem::Kind::tmpfs, 1 << 20);
+    if (!full.isMounted()) GTEST_SKIP() << full.error();
+    full.fill(0);
+    const TemporaryFolderAt noRoom(full.path());
+    EXPECT_FALSE(StoreSnapshot::readWhole(
+        database, [](const fs::path&) {}, StoreVersion::kReadAttempts, &failure));
+    EXPECT_EQ(failure.reason(), "the temporary folder " + full.path().string() + " has no room for a copy of it");
+    for (const auto& entry : fs::recursive_directory_iterator(full.path()))
+        EXPECT_NE(entry.path().filename(), "store") << "a copy it began is left: " << entry.path();
 }

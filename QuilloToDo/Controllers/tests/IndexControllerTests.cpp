@@ -2,6 +2,7 @@
 
 #include "AwaitFuture.h"
 #include "BrimlockCore/Database/LibraryScanner.h"
+#include "testing/EditorWrite.h"
 #include "testing/HangingMount.h"
 #include "testing/LeaseGate.h"
 #include "testing/LibraryBuilder.h"
@@ -10,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QPromise>
 #include <QSignalSpy>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,7 @@
 
 namespace fs = std::filesystem;
 using namespace quillo;
+using quillo::testing::EditorWrite;
 using quillo::testing::HangingMount;
 using quillo::testing::LeaseGate;
 using quillo::testing::LibraryBuilder;
@@ -299,4 +303,57 @@ TEST(IndexController, ASlowLibraryLoadsWhileOneThatStoppedIsGivenUpOn) {
     EXPECT_EQ(index.librariesNotAnswering(), std::set<std::string>{slow.bookmarkID});
     EXPECT_EQ(index.items(), TodoScanner(1).scan({local}));  // what it had
     share.answer();
+}
+
+// A read that makes progress is never taken for one that stopped, however slowly the share answers
+// each call: listing and opening the events of a library where every look at a name takes 30 ms
+// (each path a few), and copying an event whose write is under way where every read of 128 KiB takes
+// 150 ms. Each takes several times the stall limit; each call that returns ticks.
+TEST(IndexController, ASlowShareThatAnswersEveryCallIsNotGivenUpOn) {
+    if (!HangingMount::isPossible()) GTEST_SKIP() << "/dev/fuse cannot be opened";
+    TemporaryDirectory dir;
+    constexpr std::chrono::milliseconds kLimit(1000);
+    IndexController index(kLimit);
+
+    LibraryBuilder builder(dir.path() / "listed", "Listed");
+    for (int e = 0; e < 3; ++e)
+        builder.event("Day " + std::to_string(e))
+            .sequence("Cut " + std::to_string(e))
+            .clip("A", 0.0, 4.0)
+            .marker("fix " + std::to_string(e), MarkerType::todo, 1.0);
+    const ScannedLibrarySource listedHere{builder.finish(), "Listed", "listed-bookmark"};
+    {
+        HangingMount share(dir.path() / "listed", {}, std::chrono::milliseconds(30));
+        ASSERT_TRUE(share.isMounted()) << share.error();
+        const ScannedLibrarySource listed{share.path() / "Listed.fcpbundle", "Listed", "listed-bookmark"};
+        QElapsedTimer listing;
+        listing.start();
+        ASSERT_EQ(brimlock::LibraryScanner::listEvents(listed.url).events.size(), 3U);
+        ASSERT_GT(listing.elapsed(), 2 * kLimit.count());
+        ASSERT_TRUE(test::awaitFuture(index.refresh({listed}), 120'000));
+        EXPECT_TRUE(index.librariesNotAnswering().empty());
+        EXPECT_EQ(index.items(), TodoScanner(1).scan({listedHere}));
+    }
+
+    const ScannedLibrarySource copiedHere = library(dir.path() / "copied", "Copied");
+    const fs::path database = copiedHere.url / "Day 1/CurrentVersion.fcpevent";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+    const int padded = sqlite3_exec(db, "CREATE TABLE ZPAD (ZDATA BLOB); INSERT INTO ZPAD VALUES (zeroblob(4000000))",
+                                    nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(padded, SQLITE_OK);
+    const auto committed = TodoScanner(1).scan({copiedHere});
+    EditorWrite write(database, EditorWrite::kRewriteAllRows);
+    HangingMount share(dir.path() / "copied", std::chrono::milliseconds(150));
+    ASSERT_TRUE(share.isMounted()) << share.error();
+    const ScannedLibrarySource copied{share.path() / "Copied.fcpbundle", "Copied", "Copied-bookmark"};
+    QElapsedTimer copying;
+    copying.start();
+    ASSERT_TRUE(test::awaitFuture(index.refresh({copied}), 120'000));
+    EXPECT_GT(copying.elapsed(), 2 * kLimit.count());
+    EXPECT_TRUE(index.librariesNotAnswering().empty());
+    EXPECT_TRUE(index.librariesNotReadWhole().empty());
+    EXPECT_EQ(index.items(), committed);
+    write.commit();
 }

@@ -7,6 +7,7 @@
 #include "testing/LeaseGate.h"
 #include "testing/LibraryBuilder.h"
 #include "testing/SmallFileSystem.h"
+#include "testing/TemporaryFolderAt.h"
 
 #include <sqlite3.h>
 
@@ -93,27 +94,6 @@ void commitToLog(const fs::path& database, const std::string& sql) {
     sqlite3_close(db);
 }
 
-// While it lives, the temporary folder (TMPDIR) is `folder`. Set while no other thread runs.
-class TemporaryFolderAt {
-public:
-    explicit TemporaryFolderAt(const fs::path& folder) {
-        if (const char* before = std::getenv("TMPDIR")) before_ = before;
-        ::setenv("TMPDIR", folder.c_str(), 1);
-    }
-    ~TemporaryFolderAt() {
-        if (before_) {
-            ::setenv("TMPDIR", before_->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
-    TemporaryFolderAt(const TemporaryFolderAt&) = delete;
-    TemporaryFolderAt& operator=(const TemporaryFolderAt&) = delete;
-
-private:
-    std::optional<std::string> before_;
-};
-
 // Opening a store for writing rolls back the hot journal a crashed writer left.
 void recover(const fs::path& database) {
     sqlite3* db = nullptr;
@@ -168,7 +148,10 @@ TEST(TornReads, AnEventWhoseWriteDidNotFinishReadsAsBeforeTheWrite) {
         if (!full.isMounted()) GTEST_SKIP() << full.error();
         full.fill(0);
         const TemporaryFolderAt noRoom(full.path());
-        const auto items = scanner.scan({source}, previous);
+        std::vector<EventNotReadWhole> notReadWhole;
+        const auto items = scanner.scan({source}, previous, &notReadWhole);
+        const std::string why = "the temporary folder " + full.path().string() + " has no room for a copy of it";
+        EXPECT_EQ(notReadWhole, (std::vector<EventNotReadWhole>{{"Cut", "Day 1", why}}));
         EXPECT_EQ(inEvent(items, "Day 1"), inEvent(previous, "Day 1"));
         EXPECT_EQ(inEvent(items, "Day 2"), inEvent(fresh, "Day 2"));
         EXPECT_TRUE(inEvent(scanner.scan({source}), "Day 1").empty());
