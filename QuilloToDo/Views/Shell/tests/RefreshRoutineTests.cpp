@@ -5,9 +5,12 @@
 #include "QuilloToDoKit/QuilloToDoModel/TodoIPCMessage.h"
 #include "QuilloToDo/Views/testing/WindowTestFixture.h"
 #include "testing/FinalCutProProcess.h"
+#include "testing/EditorWrite.h"
 #include "testing/Gate.h"
 #include "testing/LeaseGate.h"
 #include "testing/NoNewThreads.h"
+#include "testing/SmallFileSystem.h"
+#include "testing/TemporaryFolderAt.h"
 
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -92,15 +95,16 @@ protected:
         return path;
     }
     // After a refresh into `index`: the first library marked with `error`, or loaded without one,
-    // and the second loaded.
-    void expectMarked(const IndexController& index, const std::optional<QString>& error, const char* when) {
+    // and the second loaded; the index holds `items`, or only the second library's with an error.
+    void expectMarked(const IndexController& index, const std::optional<QString>& error, const char* when,
+                      std::optional<std::size_t> items = std::nullopt) {
         SCOPED_TRACE(when);
         const auto watched = libraries_.watchedLibraries();
         EXPECT_EQ(watched[0]->isLoaded(), !error);
         EXPECT_EQ(watched[0]->errorMessage(), error);
         EXPECT_TRUE(watched[1]->isLoaded());
         EXPECT_EQ(watched[1]->errorMessage(), std::nullopt);
-        EXPECT_EQ(index.items().size(), error ? 3u : 5u);
+        EXPECT_EQ(index.items().size(), items.value_or(error ? 3u : 5u));
     }
     void followLoading(const WatchedLibrary* library) {
         QObject::connect(library, &WatchedLibrary::isLoadedChanged, [this] { events_.push_back("loaded"); });
@@ -317,6 +321,36 @@ TEST_F(RefreshRoutineTest, ALibraryWhoseBundleIsGoneIsMarkedMissingUntilItIsBack
     fs::rename(away, gone);
     ASSERT_TRUE(awaitFuture(routine_.refreshAndMarkLoaded()));
     expectMarked(index_, std::nullopt, "once it is back");
+}
+
+// An event that no read could see whole (its write under way, no room in the temporary folder for
+// the copy it would be read from) is no library loaded: the library is marked naming the event and
+// the true cause, and the event keeps its to-dos of the refresh before. Once it reads whole, the mark
+// goes.
+TEST_F(RefreshRoutineTest, AnEventNotReadWholeMarksItsLibraryWithTheCause) {
+    const fs::path written = watchBeside("QuilloWritten", "QuilloQuiet");
+    ASSERT_TRUE(awaitFuture(routine_.refreshAndMarkLoaded()));
+    const TodoItems before = index_.items();
+    ASSERT_EQ(before.size(), 5u);
+
+    quillo::testing::EditorWrite write(written / "Day 1/CurrentVersion.fcpevent",
+                                       quillo::testing::EditorWrite::kRewriteAllRows);
+    {
+        quillo::testing::SmallFileSystem full(quillo::testing::SmallFileSystem::Kind::tmpfs, 1 << 20);
+        if (!full.isMounted()) GTEST_SKIP() << full.error();
+        full.fill(0);
+        const quillo::testing::TemporaryFolderAt noRoom(full.path());
+        ASSERT_TRUE(awaitFuture(routine_.refreshAndMarkLoaded()));
+        expectMarked(index_,
+                     QStringLiteral("The event “Day 1” could not be read whole: the temporary folder %1 has no "
+                                    "room for a copy of it.\nIt keeps what the refresh before read of it.")
+                         .arg(qPath(full.path())),
+                     "with no room for a copy", before.size());
+        EXPECT_EQ(index_.items(), before);
+    }
+    write.commit();
+    ASSERT_TRUE(awaitFuture(routine_.refreshAndMarkLoaded()));
+    expectMarked(index_, std::nullopt, "once it reads whole");
 }
 
 // A refresh whose reads fail for a reason of ours (no thread can be made: the process is at its
