@@ -31,9 +31,11 @@ using SidebarStructure = std::vector<SidebarLibrary>;
 // rebuilt off the main thread on request. Main thread only; the scans run elsewhere and only their
 // results are assigned here.
 //
-// Each library is read on its own, one after another, under a LibraryReadWatch: a library whose
-// reading stops answering (a share that hangs) is given up on once it has made no progress for the
-// stall limit, and the refresh ends without it. Such a library keeps its structure and items of the
+// The libraries are read side by side, each under a LibraryReadWatch: a library whose reading stops
+// answering (a share that hangs) is given up on once it has made no progress for the stall limit, and
+// the refresh ends without it. It delays only itself: once the others are read and it has made no
+// progress for kQuietLimit, what was read is published (partlyPublished()), and again once it has
+// answered or been given up on. Such a library keeps its structure and items of the
 // refresh before (none when there was none) and is named by librariesNotAnswering(). So does a library
 // whose read failed for a reason of ours (a thread that cannot be made), named by librariesFailed()
 // and told in lastRefreshError.
@@ -81,6 +83,11 @@ public:
     };
     using Failures = std::map<std::string, Failure>;
     const Failures& librariesFailed() const noexcept { return librariesFailed_; }
+    // The bookmark ids of the libraries still being read after the newest refresh published what the
+    // others gave: each keeps its structure and items of the refresh before until it publishes again.
+    const std::set<std::string>& librariesStillReading() const noexcept { return librariesStillReading_; }
+    // How long a library's read may make no progress before the others are published without it.
+    static constexpr std::chrono::milliseconds kQuietLimit{1000};
     // The events that no read saw one whole version of, by their library's bookmark id, in the
     // refresh that published last: each keeps its structure and items of the refresh before.
     using EventsNotReadWhole = std::map<std::string, std::vector<EventNotReadWhole>>;
@@ -109,8 +116,12 @@ signals:
     void isRefreshingChanged();
     void lastRefreshErrorChanged();
     void lastRefreshDateChanged();
+    // The newest refresh published what it has read while librariesStillReading() are still read.
+    void partlyPublished();
 
 private:
+    struct Late;
+    struct LateRead;
     struct ScanResult {
         // Qt's future chain copies a result and frees the copies on whichever thread lets go last,
         // often the main one: the lists travel in one box that the main thread empties, so that no
@@ -125,11 +136,21 @@ private:
         std::set<std::string> missing;       // bookmark ids, as the structure found them
         Failures failed;                     // for the structure and the items
         EventsNotReadWhole notReadWhole;     // for the structure and the items
+        std::shared_ptr<Late> late;          // the libraries still being read
     };
 
     // On the scan pool: nothing when `refresh` is no longer the newest once the scanner is free.
     QFuture<ScanResult> readItems(quint64 refresh, std::shared_ptr<const std::vector<ScannedLibrarySource>> sources,
-                                  std::shared_ptr<brimlock::StoreSnapshotShelf> shelf);
+                                  std::shared_ptr<brimlock::StoreSnapshotShelf> shelf,
+                                  std::set<std::string> lateStructures);
+    // The late libraries waited for until each answers or is given up on, then published.
+    QFuture<void> readLate(quint64 refresh, std::shared_ptr<const std::vector<ScannedLibrarySource>> sources,
+                           std::shared_ptr<brimlock::StoreSnapshotShelf> shelf, std::shared_ptr<Late> late);
+    static LateRead readLateLibraries(LibraryReadWatch& watch, const std::shared_ptr<const TodoScanner>& scanner,
+                                      const std::vector<ScannedLibrarySource>& sources,
+                                      const std::shared_ptr<brimlock::StoreSnapshotShelf>& shelf, Late& late,
+                                      const std::shared_ptr<const TodoItems>& published);
+    void publishLate(quint64 refresh, LateRead read);
     void publishItems(quint64 refresh, ScanResult result);
     void setItems(std::shared_ptr<const TodoItems> items);
     void setStructure(SidebarStructure structure);
@@ -143,6 +164,7 @@ private:
     // Shared with the reads, which may outlive the controller on a library that stopped answering.
     std::shared_ptr<const TodoScanner> scanner_;  // on every core but one: the main thread keeps its own
     std::shared_ptr<LibraryReadWatch> watch_;
+    const std::chrono::milliseconds quietLimit_;
     std::shared_ptr<const TodoItems> items_;
     Preparation preparation_;
     SidebarStructure structure_;
@@ -153,6 +175,7 @@ private:
     std::set<std::string> librariesMissing_;
     Failures librariesFailed_;
     EventsNotReadWhole librariesNotReadWhole_;
+    std::set<std::string> librariesStillReading_;
     std::atomic<quint64> newestRefresh_ = 0;  // written on the main thread, read by the scans too
     // Scans run one at a time, like calls on an actor; declared last so that it is destroyed (and
     // waits for a running scan, whose waits on the watch end with it) before what that scan uses.

@@ -14,9 +14,12 @@ namespace {
 
 std::atomic<int> readsLeftRunning_ = 0;
 
+}  // namespace
+
 // One read, shared by its thread and its waiter. Guarded by the watch's mutex but for `progress`.
-struct Unit {
-    explicit Unit(std::filesystem::path of) : library(std::move(of)) {}
+class LibraryReadWatch::Read {
+public:
+    explicit Read(std::filesystem::path of) : library(std::move(of)) {}
 
     const std::filesystem::path library;
     ReadProgress progress;
@@ -25,7 +28,7 @@ struct Unit {
     std::exception_ptr failure;
 };
 
-}  // namespace
+using Unit = LibraryReadWatch::Read;
 
 struct LibraryReadWatch::State {
     explicit State(std::chrono::milliseconds limit) : stallLimit(limit) {}
@@ -51,10 +54,16 @@ LibraryReadWatch::LibraryReadWatch(std::chrono::milliseconds stallLimit)
 LibraryReadWatch::~LibraryReadWatch() { abandon(); }
 
 bool LibraryReadWatch::read(const std::filesystem::path& library, std::function<void(ReadProgress&)> work) {
+    const auto started = start(library, std::move(work));
+    return started && wait(started) == Outcome::answered;
+}
+
+std::shared_ptr<LibraryReadWatch::Read> LibraryReadWatch::start(const std::filesystem::path& library,
+                                                                std::function<void(ReadProgress&)> work) {
     const std::shared_ptr<State> state = state_;
     auto unit = std::make_shared<Unit>(library);
-    std::unique_lock lock(state->mutex);
-    if (state->abandoned || state->stuck.contains(library)) return false;
+    const std::lock_guard lock(state->mutex);
+    if (state->abandoned || state->stuck.contains(library)) return nullptr;
 
     std::thread([state, unit, work = std::move(work)] {
         std::exception_ptr failure;
@@ -72,20 +81,29 @@ bool LibraryReadWatch::read(const std::filesystem::path& library, std::function<
         }
         state->changed.notify_all();
     }).detach();
-
+    // Counted from its start: a read nobody waits for yet is given up on at abandon() too.
     state->waitedFor.insert(unit);
-    while (!unit->ended && !state->abandoned) {
-        const auto deadline = unit->progress.lastTick() + state->stallLimit;
+    return unit;
+}
+
+LibraryReadWatch::Outcome LibraryReadWatch::wait(const std::shared_ptr<Read>& unit,
+                                                 std::optional<std::chrono::milliseconds> quietLimit) {
+    const std::shared_ptr<State> state = state_;
+    std::unique_lock lock(state->mutex);
+    const auto limit = quietLimit ? std::min(*quietLimit, state->stallLimit) : state->stallLimit;
+    while (!unit->ended && !unit->givenUp && !state->abandoned) {
+        const auto deadline = unit->progress.lastTick() + limit;
         if (ReadProgress::Clock::now() >= deadline) break;
         state->changed.wait_until(lock, deadline);
     }
+    if (!unit->ended && !unit->givenUp && !state->abandoned && limit < state->stallLimit) return Outcome::quiet;
     state->waitedFor.erase(unit);
     if (!unit->ended) {
         if (!unit->givenUp) state->giveUp(*unit);
-        return false;
+        return Outcome::notAnswered;
     }
     if (unit->failure) std::rethrow_exception(unit->failure);
-    return true;
+    return Outcome::answered;
 }
 
 void LibraryReadWatch::abandon() {

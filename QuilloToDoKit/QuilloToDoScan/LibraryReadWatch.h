@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quillo {
 
@@ -30,6 +31,15 @@ public:
     // library did not answer: `work` went the stall limit without a tick, an earlier read of the
     // library given up on is still under way, or the watch was abandoned. Rethrows what `work` threw.
     bool read(const std::filesystem::path& library, std::function<void(ReadProgress&)> work);
+
+    // The same in two steps, for reads of several libraries side by side: start() runs `work` on a
+    // thread of its own (nothing when the library does not answer at once, as above); wait() waits
+    // for it as read() does, or, given `quietLimit`, only until it has gone that long without a tick:
+    // it goes on then, and may be waited for again.
+    class Read;
+    std::shared_ptr<Read> start(const std::filesystem::path& library, std::function<void(ReadProgress&)> work);
+    enum class Outcome { answered, notAnswered, quiet };
+    Outcome wait(const std::shared_ptr<Read>& read, std::optional<std::chrono::milliseconds> quietLimit = std::nullopt);
 
     // Every wait ends now and every later read answers false at once: for the owner's end.
     void abandon();

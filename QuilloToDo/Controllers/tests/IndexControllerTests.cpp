@@ -357,3 +357,54 @@ TEST(IndexController, ASlowShareThatAnswersEveryCallIsNotGivenUpOn) {
     EXPECT_EQ(index.items(), committed);
     write.commit();
 }
+
+// A library that stopped answering delays only itself: once the others are read and it has gone
+// kQuietLimit without progress, their structure and items are published while it is still read; it
+// is published in its turn once it answers, or marked as not answering once it is given up on.
+TEST(IndexController, ALibraryThatWentQuietDelaysOnlyItself) {
+    TemporaryDirectory dir;
+    const ScannedLibrarySource quiet = library(dir.path(), "Quiet");
+    const ScannedLibrarySource good = library(dir.path(), "Good", 3);
+    const std::vector<ScannedLibrarySource> sources{quiet, good};
+    const fs::path database = quiet.url / "Day 1/CurrentVersion.fcpevent";
+    IndexController index(IndexController::kQuietLimit * 4);
+    struct Partly {
+        TodoItems items;
+        std::set<std::string> stillReading;
+        std::set<std::string> notAnswering;
+        bool refreshing = false;
+        std::size_t libraries = 0;
+    };
+    std::vector<Partly> partly;
+    std::optional<LeaseGate> gate;
+    QObject::connect(&index, &IndexController::partlyPublished, &index, [&] {
+        partly.push_back({index.items(), index.librariesStillReading(), index.librariesNotAnswering(),
+                          index.isRefreshing(), index.structure().size()});
+        if (partly.size() == 1) gate->release();  // the first time it answers late
+    });
+
+    gate.emplace(database);
+    ASSERT_TRUE(test::awaitFuture(index.refresh(sources)));
+    ASSERT_EQ(partly.size(), 1U);
+    EXPECT_EQ(partly[0].items, TodoScanner(1).scan({good}));
+    EXPECT_EQ(partly[0].stillReading, std::set<std::string>{quiet.bookmarkID});
+    EXPECT_TRUE(partly[0].notAnswering.empty());
+    EXPECT_TRUE(partly[0].refreshing);
+    EXPECT_EQ(partly[0].libraries, 2U);  // the quiet one listed bare meanwhile
+    EXPECT_EQ(index.items(), TodoScanner(1).scan(sources));
+    EXPECT_TRUE(index.librariesStillReading().empty());
+    EXPECT_TRUE(index.librariesNotAnswering().empty());
+    EXPECT_EQ(timelineNames(index.structure()).size(), 5U);
+    const TodoItems before = index.items();
+
+    gate.emplace(database);
+    ASSERT_TRUE(test::awaitFuture(index.refresh(sources)));
+    ASSERT_EQ(partly.size(), 2U);
+    EXPECT_EQ(partly[1].stillReading, std::set<std::string>{quiet.bookmarkID});
+    EXPECT_EQ(partly[1].items, before);  // the quiet one keeps its items meanwhile
+    EXPECT_EQ(index.librariesNotAnswering(), std::set<std::string>{quiet.bookmarkID});
+    EXPECT_TRUE(index.librariesStillReading().empty());
+    EXPECT_EQ(index.items(), before);
+    EXPECT_FALSE(index.isRefreshing());
+    gate.reset();
+}

@@ -16,7 +16,10 @@ namespace quillo {
 
 RefreshRoutine::RefreshRoutine(LibraryController& libraries, IndexController& index, PostlabLibraryLocator& locator,
                                TodoIPCServer& ipcServer, QObject* parent)
-    : QObject(parent), libraries_(libraries), index_(index), locator_(locator), ipcServer_(ipcServer) {}
+    : QObject(parent), libraries_(libraries), index_(index), locator_(locator), ipcServer_(ipcServer) {
+    // A library that stopped answering delays only itself: what the others gave is marked and served.
+    connect(&index_, &IndexController::partlyPublished, this, &RefreshRoutine::markLoadedAndPublish);
+}
 
 void RefreshRoutine::start() {
     if (!isStarted_) {
@@ -130,8 +133,10 @@ void RefreshRoutine::markLoadedAndPublish() {
     const auto& missing = index_.librariesMissing();
     const auto& failed = index_.librariesFailed();
     const auto& notReadWhole = index_.librariesNotReadWhole();
+    const auto& stillReading = index_.librariesStillReading();
     for (const auto* library : watched) {
         const std::string id = library->id().uuidString();
+        if (stillReading.contains(id)) continue;
         std::optional<QString> error;
         if (notAnswering.contains(id)) {
             error = QString::fromUtf8(kNotAnsweringMessage);

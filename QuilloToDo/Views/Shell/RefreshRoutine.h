@@ -55,12 +55,15 @@ public:
     // refreshes again); the library sources read after it, and the index rebuilt from them; every
     // watched library marked loaded, or with kNotAnsweringMessage when it did not answer,
     // kFailedMessage and the reason when its read failed, kMissingMessage when its bundle was not
-    // there, or notReadWholeMessage() when events of it could not be read whole; all items of the index,
+    // there, or notReadWholeMessage() when events of it could not be read whole (a library still
+    // being read when the others are published keeps its mark until it is read); all items of the index,
     // unfiltered, published to the extension. The index is rebuilt from the sources of before the
     // search while it runs, and that rebuild is kept (and publishes) when the search moved nothing
     // and no other rebuild began meanwhile. Refreshes may overlap; only the one that searched last
     // marks and publishes, and only once the newest rebuild has ended, so a library removed
-    // meanwhile never comes back. The future finishes when this refresh has ended; it never fails.
+    // meanwhile never comes back; the index's partlyPublished() marks and publishes what it has read
+    // while a library that went quiet is still read. The future finishes when this refresh has ended;
+    // it never fails.
     QFuture<void> refreshAndMarkLoaded();
 
     // While a refresh waits for its open-library search (before the scan).
