@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 namespace brimlock {
@@ -107,17 +109,22 @@ int tickingAccess(sqlite3_vfs*, const char* name, int flags, int* out) {
     return result;
 }
 
-// An absolute name as it is: the default VFS follows every link of it, folder by folder, so that a
-// writer's journal lies beside the real file; on a share that answers each look slowly that is one
-// long call, and the library reader's connections write no journal.
+// An absolute name as it is, unless it is itself a link: the default VFS follows every link of it,
+// folder by folder, so that a writer's journal lies beside the real file, and then opens it without
+// following a link. On a share that answers each look slowly that is one long call; the library
+// reader's connections write no journal, and only the name's last part must not be a link.
 int tickingFullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
-    const int length = static_cast<int>(std::strlen(name));
-    if (name[0] != '/' || length >= size) {
+    const auto length = std::strlen(name);
+    struct stat status {};
+    const bool plain = name[0] == '/' && length < static_cast<std::size_t>(size) && ::lstat(name, &status) == 0 &&
+                       !S_ISLNK(status.st_mode);
+    ReadTicks::tick();
+    if (!plain) {
         const int result = defaultVFS->xFullPathname(defaultVFS, name, size, out);
         ReadTicks::tick();
         return result;
     }
-    std::memcpy(out, name, static_cast<std::size_t>(length) + 1);
+    std::memcpy(out, name, length + 1);
     return SQLITE_OK;
 }
 

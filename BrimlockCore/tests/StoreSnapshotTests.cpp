@@ -9,6 +9,9 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace brimlock;
@@ -136,14 +139,41 @@ TEST(StoreSnapshot, TheReadsOfARefreshShareOneCopy) {
     EXPECT_NE(second->path(), first->path());
 }
 
-// Where no copy can be had the failure says why: no room in the temporary folder, or no such folder.
-TEST(StoreSnapshot, SaysWhyNoCopyCouldBeMade) {
+// Where no whole version can be had the failure says why: the editor kept writing the store while it
+// was read, or no copy could be made (no room in the temporary folder, no such folder).
+TEST(StoreSnapshot, SaysWhyNoWholeVersionCouldBeHad) {
     TemporaryDirectory dir;
     LibraryBuilder library(dir.path(), "Full");
     library.event("Day 1").sequence("Cut").clip("A", 0.0, 4.0).marker("one", MarkerType::todo, 1.0);
     const fs::path database = library.finish() / "Day 1/CurrentVersion.fcpevent";
-    EditorWrite(database, "DELETE FROM ZCOLLECTION").crash();
     StoreSnapshot::Failure failure;
+    {
+        std::atomic<bool> writing = true;
+        std::atomic<int> commits = 0;
+        std::thread editor([&] {
+            sqlite3* db = nullptr;
+            sqlite3_open(database.c_str(), &db);
+            while (writing) {
+                if (sqlite3_exec(db, "UPDATE ZCOLLECTION SET Z_OPT = Z_OPT + 1", nullptr, nullptr, nullptr) ==
+                    SQLITE_OK)
+                    ++commits;
+            }
+            sqlite3_close(db);
+        });
+        // Each read takes long enough for a commit to land in it.
+        const bool whole = StoreSnapshot::readWhole(
+            database,
+            [&](const fs::path&) {
+                const int before = commits;
+                while (commits == before) std::this_thread::yield();
+            },
+            StoreVersion::kReadAttempts, &failure);
+        writing = false;
+        editor.join();
+        EXPECT_FALSE(whole);
+        EXPECT_EQ(failure.reason(), "the editor was writing it");
+    }
+    EditorWrite(database, "DELETE FROM ZCOLLECTION").crash();
     {
         const TemporaryFolderAt gone(dir.path() / "gone");
         EXPECT_FALSE(StoreSnapshot::take(database, &failure));
