@@ -19,10 +19,13 @@ namespace {
 
 using platform::FileDescriptor;
 
-// The process's own folder under one temporary folder, locked while it is open.
+// The process's own folder under one temporary folder, locked while it is open, and how many copy
+// folders in it are in use: it goes with the last, so that an idle process leaves nothing there and
+// holds nothing open on that file system.
 struct ProcessFolder {
     std::filesystem::path path;
     std::unique_ptr<FileDescriptor> lock;
+    int users = 0;
 };
 
 // The process's folders by temporary folder (TMPDIR may change, in tests), and whether the process
@@ -98,13 +101,29 @@ std::unique_ptr<PrivateCopyFolder> PrivateCopyFolder::make() {
         found = process.folders.emplace(temporary, std::move(*folder)).first;
     }
     std::string pattern = (found->second.path / "XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return nullptr;
-    return std::unique_ptr<PrivateCopyFolder>(new PrivateCopyFolder(pattern));
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        const int why = errno;
+        if (found->second.users == 0) {
+            std::error_code ignored;
+            std::filesystem::remove_all(found->second.path, ignored);
+            process.folders.erase(found);
+        }
+        errno = why;
+        return nullptr;
+    }
+    ++found->second.users;
+    return std::unique_ptr<PrivateCopyFolder>(new PrivateCopyFolder(pattern, temporary));
 }
 
 PrivateCopyFolder::~PrivateCopyFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+    auto& process = processFolders();
+    const std::lock_guard lock(process.mutex);
+    const auto found = process.folders.find(temporary_);
+    if (found == process.folders.end() || --found->second.users > 0) return;
+    std::filesystem::remove_all(found->second.path, ignored);
+    process.folders.erase(found);
 }
 
 void PrivateCopyFolder::removeAll() noexcept { processFolders().removeAll(); }

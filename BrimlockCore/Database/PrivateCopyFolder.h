@@ -7,9 +7,10 @@ namespace brimlock {
 
 // A folder of this user's alone (0700) for private copies of event databases, removed with its files
 // when it goes. Each lies in the process's own folder "quillotodo-store-XXXXXX" under the temporary
-// folder, which the process holds a lock on (flock) while it runs: so a later launch tells the folders
-// of a process that ended without removing them (killed, or ended at once beside a share that hangs)
-// from those of a copy still running, whose locks the kernel keeps until it ends.
+// folder, which the process holds a lock on (flock) while any is in use, and removes after the last:
+// so a later launch tells the folders of a process that ended without removing them (killed, or ended
+// at once beside a share that hangs) from those of a copy still running, whose locks the kernel keeps
+// until it ends.
 class PrivateCopyFolder {
 public:
     // None when no folder can be made (errno tells why).
@@ -30,9 +31,11 @@ public:
     static constexpr const char* kFolderPrefix = "quillotodo-store-";
 
 private:
-    explicit PrivateCopyFolder(std::filesystem::path path) : path_(std::move(path)) {}
+    PrivateCopyFolder(std::filesystem::path path, std::filesystem::path temporary)
+        : path_(std::move(path)), temporary_(std::move(temporary)) {}
 
     std::filesystem::path path_;
+    std::filesystem::path temporary_;  // the process folder's, by which it is kept
 };
 
 }  // namespace brimlock

@@ -147,9 +147,14 @@ std::optional<StoreSnapshot> StoreSnapshot::take(const std::filesystem::path& da
     // put in the journal first (a checkpoint, its new one in the log), which is copied after it.
     const auto add = [&](const char* suffix) {
         const int copied = copyFile(beside(database, suffix), beside(snapshot.path_, suffix));
-        if (copied != 0)
+        if (copied == 0) return true;
+        // A journal gone or a file replaced meanwhile: the write ended or went on.
+        if (!snapshot.current()) {
+            why.kind = Failure::Kind::writeUnderWay;
+        } else {
             why = {isNoRoom(copied) ? Failure::Kind::noRoom : Failure::Kind::notCopied, copied, why.temporaryFolder};
-        return copied == 0;
+        }
+        return false;
     };
     if (!add("") || (snapshot.version_->journal && !add("-journal")) || (snapshot.version_->wal && !add("-wal")))
         return std::nullopt;

@@ -160,17 +160,21 @@ TEST(StoreSnapshot, SaysWhyNoWholeVersionCouldBeHad) {
             }
             sqlite3_close(db);
         });
-        // Each read takes long enough for a commit to land in it.
-        const bool whole = StoreSnapshot::readWhole(
-            database,
-            [&](const fs::path&) {
-                const int before = commits;
-                while (commits == before) std::this_thread::yield();
-            },
-            StoreVersion::kReadAttempts, &failure);
+        // Each read of the file takes long enough for a commit to land in it. One that caught a commit
+        // half done is of a copy, which is whole: the reads are tried until none of them was.
+        bool whole = true;
+        for (int run = 0; run < 20 && whole; ++run) {
+            whole = StoreSnapshot::readWhole(
+                database,
+                [&](const fs::path& store) {
+                    const int before = commits;
+                    while (store == database && commits == before) std::this_thread::yield();
+                },
+                StoreVersion::kReadAttempts, &failure);
+        }
         writing = false;
         editor.join();
-        EXPECT_FALSE(whole);
+        ASSERT_FALSE(whole);
         EXPECT_EQ(failure.reason(), "the editor was writing it");
     }
     EditorWrite(database, "DELETE FROM ZCOLLECTION").crash();
