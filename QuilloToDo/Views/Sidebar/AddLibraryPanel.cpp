@@ -5,9 +5,12 @@
 #include "QuilloToDo/Controllers/LibraryController.h"
 #include "QuilloToDoKit/QuilloToDoScan/LibraryReadWatch.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSet>
 #include <QSettings>
@@ -131,6 +134,11 @@ public:
 
     void done(int result) override {
         const QString shown = directory().absolutePath();
+        // Its completion list, which takes every key while it shows, must not show for a closed dialog.
+        if (auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            if (QCompleter* completer = field->completer()) completer->popup()->hide();
+            field->setCompleter(nullptr);
+        }
         QFileDialog::done(result);
         // Qt opens its next dialog first in the folder this one was in last, from memory, before any
         // other folder can be given: the home folder then, never a share that may stop answering.
