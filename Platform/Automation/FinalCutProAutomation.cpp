@@ -8,11 +8,9 @@ FinalCutProAutomation::FinalCutProAutomation(QString processName) : processName_
 
 bool FinalCutProAutomation::isRunning() const { return ProcessTable::hasProcessNamed(processName_); }
 
-QStringList FinalCutProAutomation::openLibraries() const {
+QList<QUrl> FinalCutProAutomation::openLibraries() const {
     if (!isRunning()) throw FinalCutProAutomationError::notRunning();
-    auto bundles = OpenLibraryBundles::inOpenFiles(ProcessTable::openFilesOfProcessesNamed(processName_));
-    if (!bundles) throw FinalCutProAutomationError::scriptFailed(std::nullopt, "lsof printed text that is not UTF-8");
-    return *bundles;
+    return OpenLibraryBundles::inOpenFiles(ProcessTable::openFilesOfProcessesNamed(processName_));
 }
 
 }  // namespace platform

@@ -3,8 +3,9 @@
 #include "Platform/Automation/FinalCutProAutomationError.h"
 #include "Platform/Automation/OpenLibraryBundles.h"
 
+#include <QList>
 #include <QString>
-#include <QStringList>
+#include <QUrl>
 
 namespace platform {
 
@@ -21,10 +22,10 @@ public:
     // application's.
     bool isRunning() const;
 
-    // The library bundles the application has open, by process and descriptor, each once. Throws
-    // FinalCutProAutomationError: not running; a database path that is not UTF-8 (a failed script
-    // run without number, "lsof printed text that is not UTF-8" as the listing's text always was).
-    QStringList openLibraries() const;
+    // The library bundles the application has open, by process and descriptor, each once, as file
+    // URLs that keep their paths' bytes (OpenLibraryBundles). Throws FinalCutProAutomationError when
+    // the application is not running.
+    QList<QUrl> openLibraries() const;
 
 private:
     QString processName_;

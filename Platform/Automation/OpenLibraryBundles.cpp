@@ -1,9 +1,11 @@
 #include "Platform/Automation/OpenLibraryBundles.h"
 
 #include "Platform/Automation/LibraryBundlePath.h"
+#include "Platform/QtBridge/QtText.h"
 
 #include <QSet>
-#include <QStringConverter>
+
+#include <optional>
 
 namespace platform::OpenLibraryBundles {
 
@@ -14,20 +16,27 @@ bool isDatabase(const QByteArray& path) {
            (path.endsWith("/CurrentVersion.fcpevent") || path.endsWith("/CurrentVersion.flexolibrary"));
 }
 
+// The nearest of the path and its ancestors that is a bundle, byte for byte. Its extension is ASCII,
+// which a name's bytes that are not UTF-8 leave as it is in the name's text.
+std::optional<QByteArray> enclosingBundle(QByteArray path) {
+    while (path.size() > 1) {
+        if (LibraryBundlePath::isBundle(QString::fromUtf8(path))) return path;
+        path.truncate(path.lastIndexOf('/'));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-std::optional<QStringList> inOpenFiles(const QByteArrayList& openFiles) {
-    QStringList bundles;
-    QSet<QString> seen;
+QList<QUrl> inOpenFiles(const QByteArrayList& openFiles) {
+    QList<QUrl> bundles;
+    QSet<QByteArray> seen;
     for (const auto& path : openFiles) {
         if (!isDatabase(path)) continue;
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = decoder.decode(path);
-        if (decoder.hasError()) return std::nullopt;
-        const auto bundle = LibraryBundlePath::enclosingBundle(text);
+        const auto bundle = enclosingBundle(path);
         if (!bundle || seen.contains(*bundle)) continue;
         seen.insert(*bundle);
-        bundles.append(*bundle);
+        bundles.append(toFileURL(bundle->toStdString()));
     }
     return bundles;
 }

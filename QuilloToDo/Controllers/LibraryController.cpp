@@ -129,9 +129,7 @@ QFuture<QList<QUrl>> LibraryController::detectOpenFCPLibraries() {
     setLastLibraryDetectionError(std::nullopt);
     return QtConcurrent::run([automation = automation_]() -> Detection {
                try {
-                   QList<QUrl> urls;
-                   for (const auto& path : automation.openLibraries()) urls.append(QUrl::fromLocalFile(path));
-                   return {urls, std::nullopt};
+                   return {automation.openLibraries(), std::nullopt};
                } catch (const platform::FinalCutProAutomationError& error) {
                    return {{}, QString::fromUtf8(error.what())};
                }

@@ -61,11 +61,12 @@ QList<LocatedLibrary> PostlabLibraryLocator::findOpenLibraries(const QSet<QStrin
         QString::fromUtf8(OpenLibraryBundles::kFinalCutProProcessName)));
     QList<LocatedLibrary> located;
     QSet<QString> found;
-    for (const auto& bundle : bundles.value_or(QStringList{})) {
-        const QString name = platform::LibraryBundlePath::name(bundle);
+    for (const auto& bundle : bundles) {
+        // Named as a watched library is (WatchedLibrary).
+        const QString name = platform::LibraryBundlePath::name(bundle.toLocalFile());
         if (!names.contains(name) || found.contains(name)) continue;
         found.insert(name);
-        located.append({name, QUrl::fromLocalFile(bundle)});
+        located.append({name, bundle});
     }
     return located;
 }

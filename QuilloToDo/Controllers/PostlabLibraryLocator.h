@@ -60,8 +60,7 @@ public:
     QFuture<void> locateOnce();
 
     // The libraries of `names` that Final Cut Pro has open, at most one per name (the first found),
-    // by process and descriptor. A listing that fails (a database path that is not UTF-8) gives an
-    // empty list. Reads /proc alone, never the mounts the files are on, so a share that stopped
+    // by process and descriptor. Reads /proc alone, never the mounts the files are on, so a share that stopped
     // answering holds it up no more than any other; still not for the main thread.
     static QList<LocatedLibrary> findOpenLibraries(const QSet<QString>& names);
 

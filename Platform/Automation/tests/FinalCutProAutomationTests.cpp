@@ -1,5 +1,6 @@
 #include "Platform/Automation/FinalCutProAutomation.h"
 #include "Platform/Automation/ProcessTable.h"
+#include "Platform/QtBridge/QtText.h"
 
 #include "testing/FinalCutProProcess.h"
 #include "testing/HangingMount.h"
@@ -26,6 +27,11 @@ namespace {
 
 QString qPath(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.native())); }
 QByteArray bytes(const fs::path& path) { return QByteArray::fromStdString(path.native()); }
+QList<QUrl> urlsOf(const std::vector<fs::path>& paths) {
+    QList<QUrl> urls;
+    for (const auto& path : paths) urls.append(platform::toFileURL(path));
+    return urls;
+}
 
 // A library bundle with one event; answers the event database.
 fs::path eventDatabase(const fs::path& directory, const std::string& name) {
@@ -36,10 +42,10 @@ fs::path eventDatabase(const fs::path& directory, const std::string& name) {
 }
 
 // Only the bundles under `directory`: a stand-in of a parallel test may hold others open.
-QStringList under(const fs::path& directory, const QStringList& bundles) {
-    QStringList mine;
+QList<QUrl> under(const fs::path& directory, const QList<QUrl>& bundles) {
+    QList<QUrl> mine;
     for (const auto& bundle : bundles) {
-        if (bundle.startsWith(qPath(directory) + u'/')) mine.append(bundle);
+        if (bytes(platform::toPath(bundle)).startsWith(bytes(directory / ""))) mine.append(bundle);
     }
     return mine;
 }
@@ -57,14 +63,15 @@ TEST(OpenLibraryBundles, TakesTheBundlesOfOpenDatabasesOnceInTheirOrder) {
         "/Volumes/Plain/Day 1/CurrentVersion.fcpevent",
         "socket:[4711]",
         "/Volumes/Latin \xFF.mov",
+        // Names that are not UTF-8, byte for byte; one cut inside a character right before the extension.
+        "/Volumes/Caf\xE9/Day.fcpbundle/Day 1/CurrentVersion.fcpevent",
+        "/Volumes/Cut \xC3.fcpbundle/CurrentVersion.flexolibrary",
+        "/Volumes/Plain \xFF/Day 1/CurrentVersion.fcpevent",
     };
-    const auto bundles = platform::OpenLibraryBundles::inOpenFiles(files);
-    ASSERT_TRUE(bundles);
-    EXPECT_EQ(*bundles, (QStringList{"/Volumes/Other.fcpbundle", "/Volumes/Spot Ü.fcpbundle"}));
-
-    EXPECT_EQ(platform::OpenLibraryBundles::inOpenFiles({"/Volumes/Bad \xFF.fcpbundle/CurrentVersion.flexolibrary"}),
-              std::nullopt);
-    EXPECT_EQ(platform::OpenLibraryBundles::inOpenFiles({}), QStringList{});
+    EXPECT_EQ(platform::OpenLibraryBundles::inOpenFiles(files),
+              urlsOf({"/Volumes/Other.fcpbundle", "/Volumes/Spot \xC3\x9C.fcpbundle", "/Volumes/Caf\xE9/Day.fcpbundle",
+                      "/Volumes/Cut \xC3.fcpbundle"}));
+    EXPECT_EQ(platform::OpenLibraryBundles::inOpenFiles({}), QList<QUrl>{});
 }
 
 TEST(FinalCutProAutomation, ScriptFailureTexts) {
@@ -89,9 +96,8 @@ TEST(FinalCutProAutomation, ListsTheBundlesTheRunningApplicationHoldsOpen) {
 
     const FinalCutProAutomation automation;
     EXPECT_TRUE(automation.isRunning());
-    EXPECT_EQ(
-        under(dir.path(), automation.openLibraries()),
-        (QStringList{qPath(dir.path() / "Zweiter Schnitt ✂.fcpbundle"), qPath(dir.path() / "Main Edit.fcpbundle")}));
+    EXPECT_EQ(under(dir.path(), automation.openLibraries()),
+              urlsOf({dir.path() / "Zweiter Schnitt ✂.fcpbundle", dir.path() / "Main Edit.fcpbundle"}));
 }
 
 // A command name is matched as lsof -c matched it: the files of every process whose name begins with
@@ -132,25 +138,29 @@ TEST(FinalCutProAutomation, ListsTheLibrariesOnAShareThatStoppedAnswering) {
     const bool answered = listed.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
     share.answer();  // lets a search that waited go, so that the test ends either way
     EXPECT_TRUE(answered) << "the search waited for the share";
-    EXPECT_EQ(listed.get(), QStringList{qPath(share.path() / "On The Share.fcpbundle")});
+    EXPECT_EQ(listed.get(), urlsOf({share.path() / "On The Share.fcpbundle"}));
     EXPECT_TRUE(looked.get());
 }
 
-TEST(FinalCutProAutomation, FailuresCarryTheirTexts) {
+TEST(FinalCutProAutomation, SaysWhenTheApplicationIsNotRunning) {
     const FinalCutProAutomation absent(QStringLiteral("Quillo Absent"));
     EXPECT_FALSE(absent.isRunning());
-    EXPECT_STREQ(thrownBy<FinalCutProAutomationError>([&] { absent.openLibraries(); }).what(),
-                 "Final Cut Pro is not running.");
+    const auto error = thrownBy<FinalCutProAutomationError>([&] { absent.openLibraries(); });
+    EXPECT_EQ(error.kind(), FinalCutProAutomationError::Kind::notRunning);
+    EXPECT_STREQ(error.what(), "Final Cut Pro is not running.");
+}
 
-    // A library database whose path is not UTF-8: its folder renamed so while it is open.
+// Two libraries open, one under a folder whose name is not UTF-8 (renamed so while open): both are
+// listed, that one with its path's bytes.
+TEST(FinalCutProAutomation, ListsALibraryUnderAFolderWhoseNameIsNotUTF8BesideTheOther) {
     TemporaryDirectory dir;
     fs::create_directory(dir.path() / "Cafe");
-    const fs::path database = eventDatabase(dir.path() / "Cafe", "Latin");
+    const fs::path latin = eventDatabase(dir.path() / "Cafe", "Latin");
+    const fs::path plain = eventDatabase(dir.path(), "Plain");
     const QString name = QStringLiteral("QuilloLatinFCP");
-    FinalCutProProcess application(dir.path(), {qPath(database)}, name);
+    FinalCutProProcess application(dir.path(), {qPath(latin), qPath(plain)}, name);
     ASSERT_TRUE(application.isReady());
     fs::rename(dir.path() / "Cafe", dir.path() / "Caf\xE9");
-    const auto error = thrownBy<FinalCutProAutomationError>([&] { FinalCutProAutomation(name).openLibraries(); });
-    EXPECT_EQ(error.kind(), FinalCutProAutomationError::Kind::scriptFailed);
-    EXPECT_STREQ(error.what(), "Could not list the open libraries: lsof printed text that is not UTF-8");
+    EXPECT_EQ(under(dir.path(), FinalCutProAutomation(name).openLibraries()),
+              urlsOf({dir.path() / "Caf\xE9/Latin.fcpbundle", dir.path() / "Plain.fcpbundle"}));
 }

@@ -1,6 +1,7 @@
 #include "QuilloToDo/Controllers/PostlabLibraryLocator.h"
 
 #include "AwaitFuture.h"
+#include "Platform/QtBridge/QtText.h"
 #include "testing/FinalCutProProcess.h"
 #include "testing/Gate.h"
 #include "testing/HangingMount.h"
@@ -94,15 +95,23 @@ TEST(PostlabLibraryLocator, FindsTheFirstLiveBundleOfEachWatchedName) {
     const fs::path cutBundle = bundle(dir.path() / "local", cut);
     const fs::path lowerCut = bundle(dir.path() / "lower", cut.toLower());
     const fs::path other = bundle(dir.path() / "local", unwatched);
+    const QString latin = uniqueName("Latin");
+    const fs::path latinBundle = bundle(dir.path() / "Cafe", latin);
     FinalCutProProcess application(
         dir.path(),
-        {eventDatabase(deletedSpot), qPath(cutBundle / "CurrentVersion.flexolibrary"), eventDatabase(lowerCut),
-         eventDatabase(sharedSpot), eventDatabase(other), eventDatabase(localSpot), eventDatabase(cutBundle)});
+        {eventDatabase(latinBundle), eventDatabase(deletedSpot), qPath(cutBundle / "CurrentVersion.flexolibrary"),
+         eventDatabase(lowerCut), eventDatabase(sharedSpot), eventDatabase(other), eventDatabase(localSpot),
+         eventDatabase(cutBundle)});
     ASSERT_TRUE(application.isReady());
     fs::remove_all(deletedSpot);  // still open: lsof lists it with " (deleted)"
+    // Still open under a folder whose name is not UTF-8: found with its path's bytes, and the others too.
+    fs::rename(dir.path() / "Cafe", dir.path() / "Caf\xE9");
 
-    const auto located = PostlabLibraryLocator::findOpenLibraries({spot, cut});
-    EXPECT_EQ(located, (QList<LocatedLibrary>{{cut, urlOf(cutBundle)}, {spot, urlOf(sharedSpot)}}));
+    const auto located = PostlabLibraryLocator::findOpenLibraries({spot, cut, latin});
+    EXPECT_EQ(located, (QList<LocatedLibrary>{
+                           {latin, platform::toFileURL(dir.path() / "Caf\xE9" / (latin.toStdString() + ".fcpbundle"))},
+                           {cut, urlOf(cutBundle)},
+                           {spot, urlOf(sharedSpot)}}));
     EXPECT_TRUE(PostlabLibraryLocator::findOpenLibraries({uniqueName("Absent")}).isEmpty());
 }
 

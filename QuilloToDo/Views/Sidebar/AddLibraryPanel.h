@@ -24,7 +24,9 @@ public:
 
 // Qt's own file dialog (not the desktop's: that one cannot refuse a plain folder) in directory mode,
 // whose default button reads "Add Library" and that accepts only a folder named "*.fcpbundle",
-// typed into its field or selected; choosing any other folder opens it instead.
+// typed into its field or selected; choosing any other folder opens it instead. Opens once the
+// folders Qt's dialog remembers (in Qt's own settings) have been looked at off the main thread: those
+// that do not answer within a moment are forgotten, as Qt forgets one that is gone.
 class FileDialogAddLibraryPanel final : public AddLibraryPanel {
 public:
     void choose(QWidget* parent, const QString& startFolder, std::function<void(const QUrl&)> chosen) override;

@@ -1,5 +1,6 @@
 #include "QuilloToDo/Views/Shell/EmptyStateView.h"
 
+#include "Platform/QtBridge/QtText.h"
 #include "QuilloDesignKit/QuilloButton.h"
 #include "QuilloToDo/Views/testing/WindowTestFixture.h"
 #include "testing/FinalCutProProcess.h"
@@ -67,6 +68,35 @@ TEST_F(EmptyStateTest, DetectionAddsEveryOpenLibraryInOrderOrShowsWhyItCouldNot)
     ASSERT_TRUE(awaitFuture(view_.detect()));
     EXPECT_EQ(watchedNames(), (QStringList{"Three", "One", "Two"}));
     EXPECT_FALSE(texts().contains("Final Cut Pro is not running."));
+}
+
+// Two libraries open, one under a folder whose name is not UTF-8: both are added, that one at its
+// path's bytes, and are still watched at the next launch.
+TEST_F(EmptyStateTest, DetectionAddsALibraryUnderAFolderWhoseNameIsNotUTF8BesideTheOther) {
+    const fs::path latin = bundle("Cafe", "Latin");
+    const fs::path plain = bundle("plain", "Plain");
+    quillo::testing::FinalCutProProcess application(
+        dir_.path(), {qPath(latin / "Day 1/CurrentVersion.fcpevent"), qPath(plain / "Day 1/CurrentVersion.fcpevent")},
+        kStandInName);
+    ASSERT_TRUE(application.isReady());
+    fs::rename(dir_.path() / "Cafe", dir_.path() / "Caf\xE9");
+    const fs::path moved = dir_.path() / "Caf\xE9/Latin.fcpbundle";
+
+    ASSERT_TRUE(awaitFuture(view_.detect()));
+    EXPECT_EQ(watchedNames(), (QStringList{"Latin", "Plain"}));
+    ASSERT_EQ(libraries_.watchedLibraries().size(), 2);
+    EXPECT_EQ(platform::toPath(libraries_.watchedLibraries()[0]->url()), moved);
+    EXPECT_EQ(libraries_.lastLibraryDetectionError(), std::nullopt);
+    EXPECT_EQ(texts(), (QStringList{"Drop an FCP Library here", "or click the button below"}));
+
+    ASSERT_TRUE(awaitFuture(libraries_.bookmarksStored()));
+    settings_.sync();
+    QSettings reread(settings_.fileName(), QSettings::IniFormat);
+    const LibraryController restarted(reread, platform::FinalCutProAutomation(kStandInName));
+    QList<fs::path> restored;
+    for (const auto* library : restarted.watchedLibraries()) restored.append(platform::toPath(library->url()));
+    EXPECT_TRUE(restored.contains(moved));
+    EXPECT_EQ(restored.size(), 2);
 }
 
 // The invitation reads "Drop", but the view takes no drop: the buttons are the only ways in.

@@ -10,6 +10,7 @@
 #include "QuilloToDo/Views/Sidebar/TimelineToggleRow.h"
 #include "QuilloToDo/Views/testing/WindowTestFixture.h"
 #include "testing/FinalCutProProcess.h"
+#include "testing/HangingMount.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <atomic>
+#include <future>
 #include <tuple>
 
 using namespace quillo;
@@ -62,7 +65,21 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return (dialog = window.findChild<QFileDialog*>()) != nullptr; }));
         return dialog;
     }
+    // The real dialog, opened in `window` as the add button opens it.
+    QFileDialog* presentFileDialog(QWidget& window, LibraryController& libraries) {
+        presentAddLibraryPanel(fileDialog_, libraries, &window);
+        return openedDialog(window);
+    }
+    // Its default button, once it may be pressed.
+    static QPushButton* enabledAddButton(QFileDialog& dialog) {
+        QPushButton* add = nullptr;
+        for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+            if (button->text() == "Add Library") add = button;
+        }
+        return add && waitUntil([&] { return add->isEnabled(); }) ? add : nullptr;
+    }
 
+    FileDialogAddLibraryPanel fileDialog_;
     std::unique_ptr<LibrarySourceListView> sidebar_;
 };
 
@@ -97,43 +114,37 @@ TEST_F(SidebarTest, TheFileDialogAddsATypedBundleAndOpensWhereTheLibraryAddedLas
     EXPECT_EQ(startFolder(), QDir::homePath());
     libraries_.addLibrary(urlOf(bundle("first", "Old")));
     const auto cut = bundle("second", "Cut");
-    FileDialogAddLibraryPanel panel;
     QWidget window;
     window.show();
-    presentAddLibraryPanel(panel, libraries_, &window);
-    auto* dialog = openedDialog(window);
+    auto* dialog = presentFileDialog(window, libraries_);
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     EXPECT_EQ(dialog->directory().absolutePath(), qPath(dir_.path() / "first"));
     auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(field, nullptr);
 
+    // What was chosen is looked at off the main thread: the dialog acts once it has answered.
     field->setText(qPath(dir_.path() / "second"));
     QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return dialog->directory().absolutePath() == qPath(dir_.path() / "second"); }));
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->directory().absolutePath(), qPath(dir_.path() / "second"));
 
     field->clear();
     QTest::keyClicks(field, qPath(cut));
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(watchedNames(), (QStringList{"Old", "Cut"}));
+    EXPECT_TRUE(waitUntil([&] { return watchedNames() == QStringList{"Old", "Cut"}; }));
     QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QFileDialog*>() == nullptr, 10'000);
     EXPECT_EQ(startFolder(), qPath(dir_.path() / "second"));
 
     // Opened (as a double-click does) and taken with the default button.
     const auto reel = bundle("second", "Reel");
-    presentAddLibraryPanel(panel, libraries_, &window);
-    dialog = openedDialog(window);
+    dialog = presentFileDialog(window, libraries_);
     ASSERT_NE(dialog, nullptr);
     dialog->setDirectory(qPath(reel));
-    QPushButton* add = nullptr;
-    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-        if (button->text() == "Add Library") add = button;
-    }
+    QPushButton* add = enabledAddButton(*dialog);
     ASSERT_NE(add, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(add->isEnabled(), 10'000);
     add->click();
-    EXPECT_EQ(watchedNames(), (QStringList{"Old", "Cut", "Reel"}));
+    EXPECT_TRUE(waitUntil([&] { return watchedNames() == QStringList{"Old", "Cut", "Reel"}; }));
     QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QFileDialog*>() == nullptr, 10'000);
 
     // After a restart too, though the library added last sorts first and the libraries come back in
@@ -144,11 +155,42 @@ TEST_F(SidebarTest, TheFileDialogAddsATypedBundleAndOpensWhereTheLibraryAddedLas
     QSettings reread(settings_.fileName(), QSettings::IniFormat);
     LibraryController restarted(reread, platform::FinalCutProAutomation(kStandInName));
     ASSERT_EQ(restarted.watchedLibraries().size(), 4);
-    presentAddLibraryPanel(panel, restarted, &window);
-    dialog = openedDialog(window);
+    dialog = presentFileDialog(window, restarted);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->directory().absolutePath(), qPath(dir_.path() / "early"));
     dialog->reject();
+}
+
+// A bundle opened in the dialog while its share answered, taken once the share stopped answering:
+// the window never waits for the share (the library's card then says that it did not answer).
+TEST_F(SidebarTest, TheFileDialogTakesABundleOnAShareThatStoppedAnsweringWithoutWaitingForIt) {
+    if (!quillo::testing::HangingMount::isPossible()) GTEST_SKIP() << "/dev/fuse cannot be opened";
+    bundle("share", "Shared");
+    quillo::testing::HangingMount share(dir_.path() / "share");
+    ASSERT_TRUE(share.isMounted()) << share.error();
+    QWidget window;
+    window.show();
+    auto* dialog = presentFileDialog(window, libraries_);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(qPath(share.path() / "Shared.fcpbundle"));
+    QPushButton* add = enabledAddButton(*dialog);
+    ASSERT_NE(add, nullptr);
+
+    share.hang();
+    // A main thread held by the share could not let it go itself.
+    std::promise<void> taken;
+    std::atomic<bool> released = false;
+    auto watchdog = std::async(std::launch::async, [&, done = taken.get_future()] {
+        if (done.wait_for(std::chrono::seconds(30)) == std::future_status::ready) return;
+        released = true;
+        share.answer();
+    });
+    add->click();
+    EXPECT_TRUE(waitUntil([&] { return watchedNames() == QStringList{"Shared"}; }));
+    EXPECT_TRUE(waitUntil([&] { return window.findChild<QFileDialog*>() == nullptr; }));
+    taken.set_value();
+    watchdog.get();
+    EXPECT_FALSE(released) << "the window waited for the share";
 }
 
 TEST_F(SidebarTest, DetectionAddsOneFreshLibraryAtOnceAndAsksWhenThereAreSeveral) {
