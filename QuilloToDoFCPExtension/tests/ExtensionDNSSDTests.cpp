@@ -554,6 +554,12 @@ TEST_F(ExtensionDNSSDTest, OfSeveralCopiesNoneHoldingItsLockTheClientTakesNone) 
     auto first = std::make_unique<OtherServer>(encodeMessage(TodoIPCMessage::todoList(firsts)));
     const OtherServer second(encodeMessage(TodoIPCMessage::todoList(seconds)));
     const quint16 firstPort = first->port();
+    // Both announced before the client starts: a copy announced later is the only one until then.
+    platform::ServiceBrowser probe(QStringLiteral("_quillotodo._tcp"), QStringLiteral("local."));
+    probe.start();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return holdsPort(probe.results(), firstPort) && holdsPort(probe.results(), second.port()); },
+        kTimeoutMs));
 
     ExtensionNetworkClient client;
     client.setDelegate(&received_);
