@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -32,8 +34,8 @@ std::string ownCopyLock() {
         .toStdString();
 }
 
-platform::SocketTable::Endpoint tableEndpoint(const platform::ServiceEndpoint& endpoint) {
-    platform::SocketTable::Endpoint converted;
+platform::sockettable::Endpoint tableEndpoint(const platform::ServiceEndpoint& endpoint) {
+    platform::sockettable::Endpoint converted;
     const Q_IPV6ADDR address = endpoint.address.toIPv6Address();  // an IPv4 one as IPv4-mapped
     std::memcpy(converted.address.data(), address.c, converted.address.size());
     converted.port = endpoint.port;
@@ -48,28 +50,10 @@ ExtensionNetworkClient::~ExtensionNetworkClient() { stop(); }
 
 void ExtensionNetworkClient::start() {
     auto* browser = new platform::ServiceBrowser(QStringLiteral("_quillotodo._tcp"), QStringLiteral("local."), this);
-    connect(browser, &platform::ServiceBrowser::resultsChanged, this,
-            [this](const QList<platform::ServiceEndpoint>& results) {
-                // Every report of a found service connects anew, also to the one already connected.
-                if (const auto chosen = chooseService(results)) {
-                    connectTo(*chosen);
-                } else if (!results.isEmpty() && !connection_) {
-                    // What the browser holds may be stale (a copy that went, whose name a new one
-                    // took): browse anew, as after a failed connection.
-                    cancelBrowser();
-                    scheduleRestart();
-                }
-            });
+    connect(browser, &platform::ServiceBrowser::resultsChanged, this, &ExtensionNetworkClient::choose);
     connect(browser, &platform::ServiceBrowser::browsing, this, [this] { setDnssdDaemonMissing(false); });
     connect(browser, &platform::ServiceBrowser::failed, this, [this](platform::ServiceBrowser::Failure failure) {
         if (failure == platform::ServiceBrowser::Failure::noDaemon) setDnssdDaemonMissing(true);
-        cancelBrowser();
-        scheduleRestart();
-    });
-    // A service found but not resolved would leave the panel waiting for good: browse anew, as after
-    // a failure, unless a connection serves the panel meanwhile.
-    connect(browser, &platform::ServiceBrowser::resolveFailed, this, [this] {
-        if (connection_) return;
         cancelBrowser();
         scheduleRestart();
     });
@@ -91,11 +75,25 @@ void ExtensionNetworkClient::cancelBrowser() {
     browser_ = nullptr;
 }
 
+// The copy connected to stays while it is announced and no other is the one to take: what others
+// announce or withdraw costs it nothing. A copy is its listener, under whatever name it is announced.
+void ExtensionNetworkClient::choose(const QList<platform::ServiceEndpoint>& results) {
+    const auto sameCopy = [this](const platform::ServiceEndpoint& endpoint) {
+        return endpoint.address == connectedTo_.address && endpoint.port == connectedTo_.port;
+    };
+    const auto choice = chooseService(results);
+    if (connection_) {
+        if (choice ? sameCopy(*choice) : std::any_of(results.begin(), results.end(), sameCopy)) return;
+        closeConnection();
+    }
+    if (choice) connectTo(*choice);
+}
+
 void ExtensionNetworkClient::connectTo(const platform::ServiceEndpoint& endpoint) {
     closeConnection();
     connection_ = new QTcpSocket(this);
+    connectedTo_ = endpoint;
     QTcpSocket* socket = connection_;
-    connect(socket, &QTcpSocket::connected, this, [this, socket] { handleReady(socket); });
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { receive(socket); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { handleEnded(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { handleEnded(socket); });
@@ -104,42 +102,51 @@ void ExtensionNetworkClient::connectTo(const platform::ServiceEndpoint& endpoint
 
 // Only a copy of this user: another's list is not the panel's to show, and this user's is not theirs
 // to send. Of several, the one of the panel's settings folder (the copy holding its lock); with none
-// running, the only one there is. Never a guess between several: the panel waits (browsing anew).
+// running, the only one there is. Never a guess between several: the panel waits for the next report.
 std::optional<platform::ServiceEndpoint> ExtensionNetworkClient::chooseService(
     const QList<platform::ServiceEndpoint>& results) const {
-    const auto table = platform::SocketTable::read();
     const auto holder = platform::lockHolder(ownCopyLock());
-    QList<platform::ServiceEndpoint> ofThisUser;
+    std::optional<platform::ServiceEndpoint> ofThisUser;
+    std::optional<std::uint64_t> ofThisUserListener;
+    bool several = false;
     for (const platform::ServiceEndpoint& endpoint : results) {
         if (!endpoint.address.isLoopback()) continue;  // another machine's: whose it is cannot be told
-        const auto listener = table.listening(tableEndpoint(endpoint));
-        if (!listener || listener->owner != ::geteuid()) continue;
+        const auto listener = platform::sockettable::listening(tableEndpoint(endpoint));
+        if (!listener || !listener->ownedBy(::geteuid())) continue;
         if (holder && platform::holdsSocket(*holder, listener->inode)) return endpoint;
-        ofThisUser.append(endpoint);
+        // One copy announced under two names is still one.
+        several = several || (ofThisUserListener && *ofThisUserListener != listener->inode);
+        if (!ofThisUser) {
+            ofThisUser = endpoint;
+            ofThisUserListener = listener->inode;
+        }
     }
-    if (!holder && ofThisUser.size() == 1) return ofThisUser.first();
+    if (!holder && !several) return ofThisUser;
     return std::nullopt;
 }
 
-void ExtensionNetworkClient::handleReady(QTcpSocket* socket) {
-    if (socket != connection_) return;
-    // The listener may have changed hands since it was chosen.
-    const auto server = platform::SocketTable::read().otherEnd(static_cast<int>(socket->socketDescriptor()));
-    if (!server || server->owner != ::geteuid()) {
-        handleEnded(socket);
-        return;
-    }
+// The listener may have changed hands since it was chosen. Whose the server's end is, the kernel
+// knows once the server has accepted it, which its first bytes prove: older kernels say uid 0
+// before. Nothing is sent or taken before.
+bool ExtensionNetworkClient::serverIsOfThisUser(QTcpSocket* socket) {
+    if (serverChecked_) return true;
+    const auto server = platform::sockettable::otherEnd(static_cast<int>(socket->socketDescriptor()));
+    if (!server || !server->ownedBy(::geteuid())) return false;
+    serverChecked_ = true;
     try {
         const std::string hello = encodeMessage(TodoIPCMessage::hello("QuilloToDoFCPExtension")) + '\n';
         socket->write(hello.data(), static_cast<qint64>(hello.size()));
     } catch (const platform::EncodingError&) {
         // Nothing to send; the list still arrives.
     }
+    return true;
 }
 
 void ExtensionNetworkClient::handleEnded(QTcpSocket* socket) {
     if (socket != connection_) return;  // a replaced connection says nothing any more
+    // The copy went, or was not the one to take: what the browser holds of it may be stale.
     closeConnection();
+    cancelBrowser();
     scheduleRestart();
 }
 
@@ -147,6 +154,7 @@ void ExtensionNetworkClient::closeConnection() {
     // A new connection starts with an empty buffer: a partial line of the old one would corrupt its
     // first message.
     receiveBuffer_.clear();
+    serverChecked_ = false;
     if (!connection_) return;
     QTcpSocket* socket = std::exchange(connection_, nullptr);
     disconnect(socket, nullptr, this, nullptr);
@@ -155,6 +163,11 @@ void ExtensionNetworkClient::closeConnection() {
 }
 
 void ExtensionNetworkClient::receive(QTcpSocket* socket) {
+    if (socket != connection_) return;
+    if (!serverIsOfThisUser(socket)) {
+        handleEnded(socket);
+        return;
+    }
     while (socket == connection_ && socket->bytesAvailable() > 0) {
         const QByteArray chunk = socket->read(kReadSize);
         if (!receiveBuffer_.append(std::string_view(chunk.constData(), static_cast<std::size_t>(chunk.size())))) {

@@ -23,10 +23,11 @@ class ExtensionNetworkClientDelegate;
 
 // The extension's end of the link to the application: finds its "_quillotodo._tcp" service in
 // "local." over DNS-SD, of a copy of the application run by this user (of several, the one of the
-// panel's settings folder), keeps one TCP connection to it, says `hello` on every new connection and
-// hands each received `todoList` to the delegate. Browses again 2 s after browsing or the connection
-// fails, or, while there is no connection, after a found service fails to resolve or what is found
-// holds no copy to take, for as long as it exists. Sends nothing else. Main thread only.
+// panel's settings folder), keeps one TCP connection to it, says `hello` on every new connection once
+// the server has greeted it, and hands each received `todoList` to the delegate. Keeps browsing and
+// chooses from every service resolved so far, once the daemon has reported all it knows; connects
+// anew only when the copy to take changes. Browses again 2 s after browsing or the connection fails,
+// for as long as it exists. Sends nothing else. Main thread only.
 class ExtensionNetworkClient : public QObject {
     Q_OBJECT
     // Whether the last browse found no DNS-SD daemon to ask: nothing can be found until one runs.
@@ -45,8 +46,8 @@ public:
     // Not owned; must outlive the client or be reset first.
     void setDelegate(ExtensionNetworkClientDelegate* delegate) noexcept { delegate_ = delegate; }
 
-    // Browses anew, dropping a browser still held; the current connection stays until a service is
-    // found.
+    // Browses anew, dropping a browser still held; the current connection stays while its copy is
+    // the one to take.
     void start();
     // Ends browsing and closes the connection. A restart already scheduled still runs.
     void stop();
@@ -58,9 +59,10 @@ signals:
 
 private:
     void cancelBrowser();
+    void choose(const QList<platform::ServiceEndpoint>& results);
     std::optional<platform::ServiceEndpoint> chooseService(const QList<platform::ServiceEndpoint>& results) const;
     void connectTo(const platform::ServiceEndpoint& endpoint);
-    void handleReady(QTcpSocket* socket);
+    bool serverIsOfThisUser(QTcpSocket* socket);
     void handleEnded(QTcpSocket* socket);
     void closeConnection();
     void receive(QTcpSocket* socket);
@@ -70,6 +72,8 @@ private:
     ExtensionNetworkClientDelegate* delegate_ = nullptr;
     platform::ServiceBrowser* browser_ = nullptr;
     QTcpSocket* connection_ = nullptr;
+    platform::ServiceEndpoint connectedTo_;  // while there is a connection
+    bool serverChecked_ = false;             // its server's end is of this user
     MessageLineBuffer receiveBuffer_{kReceiveLimit};
     bool dnssdDaemonMissing_ = false;
 };

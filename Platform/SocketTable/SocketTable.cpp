@@ -1,68 +1,125 @@
 #include "Platform/SocketTable/SocketTable.h"
 
 #include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <string>
 
-namespace platform {
+namespace platform::sockettable {
 
 namespace {
 
-// A closed connection's remains: listed with no owner (uid 0) and no inode.
-constexpr int kTimeWait = 0x06;
-constexpr int kListen = 0x0A;
+// A closed connection's remains: listed with no owner and no file.
+constexpr int kTimeWait = 6;
+constexpr int kListen = 10;
 
-// The kernel prints each 32-bit word of the address as the number its bytes make in memory: read
-// back the same way, the bytes come out in network order again.
-bool parseAddress(const std::string& text, SocketTable::Endpoint& endpoint) {
-    const auto colon = text.find(':');
-    if (colon == std::string::npos || (colon != 8 && colon != 32)) return false;
-    std::array<std::uint8_t, 16> address{};
-    const std::size_t words = colon / 8;
-    std::size_t at = words == 1 ? 12 : 0;
-    if (words == 1) address[10] = address[11] = 0xFF;
-    for (std::size_t word = 0; word < words; ++word, at += 4) {
-        const std::uint32_t value =
-            static_cast<std::uint32_t>(std::strtoul(text.substr(word * 8, 8).c_str(), nullptr, 16));
-        std::memcpy(address.data() + at, &value, sizeof value);
-    }
-    endpoint.address = address;
-    endpoint.port = static_cast<std::uint16_t>(std::strtoul(text.substr(colon + 1).c_str(), nullptr, 16));
-    return true;
+constexpr std::array<std::uint8_t, 12> kMappedPrefix{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+
+bool isMapped(const Endpoint& endpoint) {
+    return std::equal(kMappedPrefix.begin(), kMappedPrefix.end(), endpoint.address.begin());
 }
 
-void readFile(const char* path, std::vector<SocketTable::Entry>& entries) {
-    std::ifstream file(path);
-    std::string line;
-    std::getline(file, line);  // the heading
-    while (std::getline(file, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-        if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode))
-            continue;
-        SocketTable::Entry entry;
-        const auto colon = queues.find(':');
-        if (!parseAddress(local, entry.local) || !parseAddress(remote, entry.remote) || colon == std::string::npos)
-            continue;
-        entry.state = static_cast<int>(std::strtol(state.c_str(), nullptr, 16));
-        entry.unread = std::strtoull(queues.c_str() + colon + 1, nullptr, 16);
-        entry.owner = static_cast<uid_t>(std::strtoul(uid.c_str(), nullptr, 10));
-        entry.inode = std::strtoull(inode.c_str(), nullptr, 10);
-        entries.push_back(entry);
-    }
+bool isUnset(const Endpoint& endpoint) {
+    return endpoint.port == 0 && endpoint.address == std::array<std::uint8_t, 16>{};
 }
 
-std::optional<SocketTable::Endpoint> endpointOf(const sockaddr_storage& address) {
-    SocketTable::Endpoint endpoint;
+// The kernel's address words: IPv4 in the first one.
+void put(const Endpoint& endpoint, bool ipv4, __be32 (&words)[4], __be16& port) {
+    if (ipv4) {
+        std::memcpy(&words[0], endpoint.address.data() + 12, 4);
+    } else {
+        std::memcpy(words, endpoint.address.data(), 16);
+    }
+    port = htons(endpoint.port);
+}
+
+Endpoint take(const __be32 (&words)[4], __be16 port, bool ipv4) {
+    Endpoint endpoint;
+    if (ipv4) {
+        std::copy(kMappedPrefix.begin(), kMappedPrefix.end(), endpoint.address.begin());
+        std::memcpy(endpoint.address.data() + 12, &words[0], 4);
+    } else {
+        std::memcpy(endpoint.address.data(), words, 16);
+    }
+    endpoint.port = ntohs(port);
+    return endpoint;
+}
+
+class NetlinkSocket {
+public:
+    NetlinkSocket() : fd_(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_SOCK_DIAG)) {}
+    ~NetlinkSocket() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    NetlinkSocket(const NetlinkSocket&) = delete;
+    NetlinkSocket& operator=(const NetlinkSocket&) = delete;
+    int fd() const noexcept { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The socket whose own address is `local` and whose peer is `remote` (unset for a listener): one
+// request, which the kernel answers from its hash tables, not by walking them.
+std::optional<Entry> lookUp(const Endpoint& local, const Endpoint& remote) {
+    const bool ipv4 = isMapped(local) && (isMapped(remote) || isUnset(remote));
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message{};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST;
+    message.request.sdiag_family = ipv4 ? AF_INET : AF_INET6;
+    message.request.sdiag_protocol = IPPROTO_TCP;
+    message.request.idiag_states = ~0U;
+    put(local, ipv4, message.request.id.idiag_src, message.request.id.idiag_sport);
+    put(remote, ipv4, message.request.id.idiag_dst, message.request.id.idiag_dport);
+    message.request.id.idiag_cookie[0] = message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+
+    const NetlinkSocket netlink;
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    if (netlink.fd() < 0 ||
+        ::sendto(netlink.fd(), &message, sizeof message, 0, reinterpret_cast<const sockaddr*>(&kernel),
+                 sizeof kernel) != static_cast<ssize_t>(sizeof message))
+        return std::nullopt;
+    // The kernel answers within the send: the reply waits already.
+    alignas(nlmsghdr) char reply[8192];
+    ssize_t got = 0;
+    do {
+        got = ::recv(netlink.fd(), reply, sizeof reply, MSG_DONTWAIT);
+    } while (got < 0 && errno == EINTR);
+    if (got < static_cast<ssize_t>(sizeof(nlmsghdr))) return std::nullopt;
+    const auto* header = reinterpret_cast<const nlmsghdr*>(reply);
+    // Not found comes back as an error message.
+    if (!NLMSG_OK(header, static_cast<unsigned>(got)) || header->nlmsg_type != SOCK_DIAG_BY_FAMILY ||
+        header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+        return std::nullopt;
+    const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+    const bool answerIPv4 = found->idiag_family == AF_INET;
+    Entry entry;
+    entry.local = take(found->id.idiag_src, found->id.idiag_sport, answerIPv4);
+    entry.remote = take(found->id.idiag_dst, found->id.idiag_dport, answerIPv4);
+    entry.state = found->idiag_state;
+    entry.unread = found->idiag_rqueue;
+    entry.owner = found->idiag_uid;
+    entry.inode = found->idiag_inode;
+    return entry;
+}
+
+std::optional<Endpoint> endpointOf(const sockaddr_storage& address) {
+    Endpoint endpoint;
     if (address.ss_family == AF_INET) {
         const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
-        endpoint.address[10] = endpoint.address[11] = 0xFF;
+        std::copy(kMappedPrefix.begin(), kMappedPrefix.end(), endpoint.address.begin());
         std::memcpy(endpoint.address.data() + 12, &v4.sin_addr, 4);
         endpoint.port = ntohs(v4.sin_port);
         return endpoint;
@@ -78,14 +135,7 @@ std::optional<SocketTable::Endpoint> endpointOf(const sockaddr_storage& address)
 
 }  // namespace
 
-SocketTable SocketTable::read() {
-    SocketTable table;
-    readFile("/proc/net/tcp", table.entries_);
-    readFile("/proc/net/tcp6", table.entries_);
-    return table;
-}
-
-std::optional<SocketTable::Entry> SocketTable::otherEnd(int fd) const {
+std::optional<Entry> otherEnd(int fd) {
     sockaddr_storage ours{};
     sockaddr_storage theirs{};
     socklen_t oursLength = sizeof ours;
@@ -96,21 +146,15 @@ std::optional<SocketTable::Entry> SocketTable::otherEnd(int fd) const {
     const auto local = endpointOf(ours);
     const auto peer = endpointOf(theirs);
     if (!local || !peer) return std::nullopt;
-    for (const Entry& entry : entries_)
-        if (entry.local == *peer && entry.remote == *local && entry.state != kTimeWait) return entry;
-    return std::nullopt;
+    auto entry = lookUp(*peer, *local);
+    if (!entry || entry->state == kTimeWait || entry->state == kListen) return std::nullopt;
+    return entry;
 }
 
-std::optional<SocketTable::Entry> SocketTable::listening(const Endpoint& endpoint) const {
-    const auto everyAddress = [](const Endpoint& candidate) {
-        static const std::array<std::uint8_t, 16> anyIPv4{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0};
-        return candidate.address == anyIPv4 || candidate.address == std::array<std::uint8_t, 16>{};
-    };
-    for (const Entry& entry : entries_)
-        if (entry.state == kListen && entry.local.port == endpoint.port &&
-            (entry.local.address == endpoint.address || everyAddress(entry.local)))
-            return entry;
-    return std::nullopt;
+std::optional<Entry> listening(const Endpoint& endpoint) {
+    auto entry = lookUp(endpoint, Endpoint{});
+    if (!entry || entry->state != kListen) return std::nullopt;
+    return entry;
 }
 
-}  // namespace platform
+}  // namespace platform::sockettable

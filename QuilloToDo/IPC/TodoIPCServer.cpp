@@ -186,18 +186,15 @@ void TodoIPCServer::accept(qintptr descriptor) {
     if (!lastItemsEmpty_ && connections_.contains(socket)) send(lastList_, Kind::list, socket);
 }
 
-// The peer's socket is in the kernel's table as the entry whose own address is our peer's.
 bool TodoIPCServer::ofThisUser(int descriptor) {
-    const auto peer = platform::SocketTable::read().otherEnd(descriptor);
-    return peer && peer->owner == ::geteuid();
+    const auto peer = platform::sockettable::otherEnd(descriptor);
+    return peer && peer->ownedBy(::geteuid());
 }
 
 void TodoIPCServer::observeReading() {
-    if (connections_.empty()) return;
-    const platform::SocketTable table = platform::SocketTable::read();
     const auto now = now_();
     for (auto& [socket, connection] : connections_) {
-        const auto peer = table.otherEnd(socket->descriptor());
+        const auto peer = platform::sockettable::otherEnd(socket->descriptor());
         connection->output.observe(socket->unsentBySystem() + (peer ? peer->unread : 0), now);
     }
 }

@@ -12,8 +12,10 @@
 #include "Platform/DNSSD/ServiceAdvertiser.h"
 #include "Platform/DNSSD/ServiceBrowser.h"
 #include "Platform/Foundation/UUID.h"
+#include "Platform/SocketTable/SocketTable.h"
 #include "testing/DNSSDTestLock.h"
 #include "testing/TemporaryDirectory.h"
+#include "testing/ToolRun.h"
 
 #include <avahi-client/client.h>
 #include <avahi-client/publish.h>
@@ -36,6 +38,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,31 +124,45 @@ public:
     std::vector<std::vector<TodoItem>> lists;
 };
 
+// Starts `program` with `arguments`, as another user (setpriv) when `user` is given.
+void startAs(QProcess& process, const char* user, const QString& program, const QStringList& arguments) {
+    if (!user) {
+        process.start(program, arguments);
+        return;
+    }
+    process.start(QStringLiteral("setpriv"),
+                  QStringList{QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(user),
+                              QStringLiteral("--clear-groups"), program} +
+                      arguments);
+}
+
 // Another copy's server, in a process of its own (as another user when `user` is given): python3
-// listening on loopback and sending `line` to every connection.
+// listening on loopback and sending `line` to every connection. With `acceptLate`, it accepts the
+// first connection only once accept() has been called here.
 class OtherServer {
 public:
-    explicit OtherServer(const std::string& line, const char* user = nullptr) {
+    explicit OtherServer(const std::string& line, const char* user = nullptr, bool acceptLate = false) {
         const char* script = R"(
 import socket, sys
 server = socket.socket()
 server.bind(("127.0.0.1", 0))
 server.listen()
 print(server.getsockname()[1], flush=True)
+if sys.argv[2] == "late":
+    sys.stdin.readline()
+peers = []
 while True:
     peer, _ = server.accept()
+    peers.append(peer)
     try:
         peer.sendall(sys.argv[1].encode() + b"\n")
     except OSError:
         pass
 )";
-        QStringList command;
-        if (user)
-            command << QStringLiteral("--reuid=%1").arg(user) << QStringLiteral("--regid=%1").arg(user)
-                    << QStringLiteral("--clear-groups") << QStringLiteral("/usr/bin/python3");
-        command << QStringLiteral("-c") << QString::fromUtf8(script) << QString::fromStdString(line);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(user ? QStringLiteral("setpriv") : QStringLiteral("/usr/bin/python3"), command);
+        startAs(process_, user, QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), QString::fromUtf8(script), QString::fromStdString(line),
+                 acceptLate ? QStringLiteral("late") : QStringLiteral("at-once")});
         EXPECT_TRUE(QTest::qWaitFor([&] { return process_.canReadLine(); }, kTimeoutMs));
         port_ = static_cast<quint16>(process_.readLine().trimmed().toUInt());
         EXPECT_NE(port_, 0);
@@ -158,12 +176,112 @@ while True:
     }
 
     quint16 port() const noexcept { return port_; }
+    void accept() { process_.write("\n"); }
 
 private:
     QProcess process_;
     quint16 port_ = 0;
     std::unique_ptr<platform::ServiceAdvertiser> announcement_;
 };
+
+// `avahi-publish` announcing a service of the type under `name` on `port` (as another user when
+// `user` is given) until it goes.
+class AvahiPublish {
+public:
+    AvahiPublish(const QString& name, quint16 port, const char* user = nullptr) {
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        startAs(process_, user, QStringLiteral("avahi-publish"),
+                {QStringLiteral("-s"), name, QStringLiteral("_quillotodo._tcp"), QString::number(port)});
+        QByteArray said;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                said += process_.readAll();
+                return said.contains("Established");
+            },
+            kTimeoutMs))
+            << said.toStdString();
+    }
+    ~AvahiPublish() {
+        process_.terminate();  // withdraws the service as it ends
+        process_.waitForFinished(kTimeoutMs);
+    }
+
+private:
+    QProcess process_;
+};
+
+// A second copy of this user: quillotodo-serve on the demo library.
+class SecondCopy {
+public:
+    SecondCopy() {
+        const auto made =
+            testing::runCommand(std::string(QUILLOTODO_DEMO_LIBRARY_TOOL) + " " + testing::shellQuoted(folder_.path()));
+        EXPECT_EQ(made.status, 0);
+        process_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        process_.start(QStringLiteral(QUILLOTODO_SERVE_TOOL), {QString::fromStdString(made.output).trimmed()});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return process_.readAllStandardError().contains("serving"); }, kTimeoutMs));
+    }
+    ~SecondCopy() {
+        process_.kill();
+        process_.waitForFinished(kTimeoutMs);
+    }
+
+private:
+    testing::TemporaryDirectory folder_;
+    QProcess process_;
+};
+
+// A service name no other test announces.
+QString strayName() {
+    return QStringLiteral("Stray %1").arg(QString::fromStdString(platform::UUID::random().uuidString().substr(0, 8)));
+}
+
+// Every report of the client's browsers, heard after the client has chosen from it, with the
+// connections the client held then.
+class Reports {
+public:
+    struct Report {
+        QList<platform::ServiceEndpoint> results;
+        QList<QTcpSocket*> connections;
+    };
+
+    explicit Reports(const ExtensionNetworkClient& client) : client_(client) {}
+
+    // Until a report satisfies `holds`; that report.
+    std::optional<Report> waitFor(const std::function<bool(const QList<platform::ServiceEndpoint>&)>& holds) {
+        std::optional<Report> found;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                for (auto* browser : client_.findChildren<platform::ServiceBrowser*>()) {
+                    if (heard_.contains(browser)) continue;
+                    heard_.insert(browser);
+                    QObject::connect(browser, &platform::ServiceBrowser::resultsChanged, browser,
+                                     [this](const QList<platform::ServiceEndpoint>& results) {
+                                         reports_.push_back({results, client_.findChildren<QTcpSocket*>()});
+                                     });
+                }
+                for (; !found && next_ < reports_.size(); ++next_)
+                    if (holds(reports_[next_].results)) found = reports_[next_];
+                return found.has_value();
+            },
+            kTimeoutMs));
+        return found;
+    }
+
+private:
+    const ExtensionNetworkClient& client_;
+    QSet<const platform::ServiceBrowser*> heard_;
+    std::vector<Report> reports_;
+    std::size_t next_ = 0;
+};
+
+bool holdsPort(const QList<platform::ServiceEndpoint>& results, quint16 port) {
+    return std::any_of(results.begin(), results.end(), [&](const auto& endpoint) { return endpoint.port == port; });
+}
+
+bool holdsName(const QList<platform::ServiceEndpoint>& results, const QString& name) {
+    return std::any_of(results.begin(), results.end(), [&](const auto& endpoint) { return endpoint.name == name; });
+}
 
 // Once the client's browser has found the service on `port`, and the client had time to connect to
 // it and receive its list, had it chosen it.
@@ -193,13 +311,16 @@ protected:
         EXPECT_EQ(::flock(lockFile_, LOCK_EX | LOCK_NB), 0);
     }
     ~ExtensionDNSSDTest() override {
-        ::close(lockFile_);
+        if (lockFile_ >= 0) ::close(lockFile_);
         if (savedConfig_.isNull()) {
             qunsetenv("XDG_CONFIG_HOME");
         } else {
             qputenv("XDG_CONFIG_HOME", savedConfig_);
         }
     }
+
+    // No copy holds the panel's lock any more.
+    void releaseLock() { ::close(std::exchange(lockFile_, -1)); }
 
     bool waitForList(const std::vector<TodoItem>& expected) {
         return QTest::qWaitFor([&] { return !received_.lists.empty() && received_.lists.back() == expected; },
@@ -247,8 +368,6 @@ TEST_F(ExtensionDNSSDTest, ClientFindsTheServerReceivesItsListAndFollowsItsResta
     client.setDelegate(&received_);
     client.start();
     EXPECT_TRUE(waitForList(first));
-    // A connection the client replaced (it connects anew on every report of the service) is counted
-    // off once the server has read its end.
     EXPECT_TRUE(QTest::qWaitFor([&] { return server->connectedExtensionCount() == 1; }, kTimeoutMs));
 
     server.reset();
@@ -314,7 +433,7 @@ TEST_F(ExtensionDNSSDTest, EachConnectionStartsWithAnEmptyReceiveBuffer) {
 }
 
 // The service's name is announced before the records that resolve it exist: the daemon gives up on
-// the resolve (after its own timeout), and the client browses again until it connects.
+// the resolve (after its own timeout), and the browser tries again until the client connects.
 TEST_F(ExtensionDNSSDTest, AServiceThatFailedToResolveIsResolvedAgain) {
     TodoIPCServer server(nullptr, TodoIPCServer::Announcement::none);
     server.start();
@@ -329,8 +448,7 @@ TEST_F(ExtensionDNSSDTest, AServiceThatFailedToResolveIsResolvedAgain) {
     ExtensionNetworkClient client;
     client.setDelegate(&received_);
     client.start();
-    // Another test's service that fails to resolve makes the client browse anew: each browser it
-    // makes is heard.
+    // Each browser the client makes is heard.
     QStringList unresolved;
     QSet<const platform::ServiceBrowser*> heard;
     const auto failedToResolveOurs = [&] {
@@ -402,6 +520,119 @@ TEST_F(ExtensionDNSSDTest, OfTwoCopiesOfItsUserTheClientTakesTheOneOfItsSettings
     server.publish(shared(ours));
     EXPECT_TRUE(waitForList(ours));
     EXPECT_EQ(std::count(received_.lists.begin(), received_.lists.end(), otherCopys), 0);
+}
+
+// Announced after the application: another copy of the user, another user's copy and a bare
+// announcement. The client chooses from all of them at once and takes the copy holding its lock.
+TEST_F(ExtensionDNSSDTest, ClientTakesItsCopyWhateverElseIsAnnouncedAfterIt) {
+    const char* otherUser = ::geteuid() == 0 ? "65534" : nullptr;
+    TodoIPCServer server;
+    server.start();
+    const auto ours = itemsNamed(2, "Ours");
+    server.publish(shared(ours));
+    const SecondCopy second;
+    const AvahiPublish stray(strayName(), 9, otherUser);
+    std::unique_ptr<OtherServer> theirs;
+    if (otherUser) theirs = std::make_unique<OtherServer>("{}", otherUser);
+    platform::ServiceBrowser probe(QStringLiteral("_quillotodo._tcp"), QStringLiteral("local."));
+    probe.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.results().size() >= (otherUser ? 4 : 3); }, kTimeoutMs));
+
+    ExtensionNetworkClient client;
+    client.setDelegate(&received_);
+    client.start();
+    EXPECT_TRUE(waitForList(ours));
+    EXPECT_EQ(received_.lists.size(), 1U);
+}
+
+// Two copies of the user, neither holding the panel's lock: the client takes neither, also when one
+// is reported before the other; once one goes, it takes the one there is.
+TEST_F(ExtensionDNSSDTest, OfSeveralCopiesNoneHoldingItsLockTheClientTakesNone) {
+    releaseLock();
+    const auto firsts = itemsNamed(1, "First copy's");
+    const auto seconds = itemsNamed(1, "Second copy's");
+    auto first = std::make_unique<OtherServer>(encodeMessage(TodoIPCMessage::todoList(firsts)));
+    const OtherServer second(encodeMessage(TodoIPCMessage::todoList(seconds)));
+    const quint16 firstPort = first->port();
+    // Both announced before the client starts: a copy announced later is the only one until then.
+    platform::ServiceBrowser probe(QStringLiteral("_quillotodo._tcp"), QStringLiteral("local."));
+    probe.start();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return holdsPort(probe.results(), firstPort) && holdsPort(probe.results(), second.port()); },
+        kTimeoutMs));
+
+    ExtensionNetworkClient client;
+    client.setDelegate(&received_);
+    client.start();
+    Reports reports(client);
+    const auto both = reports.waitFor(
+        [&](const auto& results) { return holdsPort(results, firstPort) && holdsPort(results, second.port()); });
+    ASSERT_TRUE(both);
+    EXPECT_TRUE(both->connections.isEmpty());
+    EXPECT_TRUE(received_.lists.empty());
+
+    first.reset();
+    EXPECT_TRUE(waitForList(seconds));
+    EXPECT_EQ(std::count(received_.lists.begin(), received_.lists.end(), firsts), 0);
+}
+
+// Another user announces and withdraws a service, again and again: the connected client keeps its
+// one connection, and the server accepts no other.
+TEST_F(ExtensionDNSSDTest, AConnectedClientStaysWhileOthersAnnounceAndWithdraw) {
+    TodoIPCServer server;
+    server.start();
+    const auto ours = itemsNamed(1, "Ours");
+    server.publish(shared(ours));
+    ExtensionNetworkClient client;
+    client.setDelegate(&received_);
+    client.start();
+    ASSERT_TRUE(waitForList(ours));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.connectedExtensionCount() == 1; }, kTimeoutMs));
+    const QList<QTcpSocket*> connection = client.findChildren<QTcpSocket*>();
+    ASSERT_EQ(connection.size(), 1);
+    int countChanges = 0;
+    QObject::connect(&server, &TodoIPCServer::connectedExtensionCountChanged, [&] { ++countChanges; });
+
+    Reports reports(client);
+    for (int round = 0; round < 8; ++round) {
+        const QString name = strayName();
+        auto stray = std::make_unique<AvahiPublish>(name, server.port(), ::geteuid() == 0 ? "65534" : nullptr);
+        const auto announced = reports.waitFor([&](const auto& results) { return holdsName(results, name); });
+        ASSERT_TRUE(announced);
+        EXPECT_EQ(announced->connections, connection);
+        stray.reset();
+        const auto withdrawn = reports.waitFor([&](const auto& results) { return !holdsName(results, name); });
+        ASSERT_TRUE(withdrawn);
+        EXPECT_EQ(withdrawn->connections, connection);
+    }
+    EXPECT_EQ(countChanges, 0);
+    EXPECT_EQ(received_.lists.size(), 1U);
+}
+
+// A server that accepts late: its end has no owner to tell until then (older kernels say uid 0),
+// so the client checks it once the server's first line has come, and keeps the connection.
+TEST_F(ExtensionDNSSDTest, ClientTakesAServerThatAcceptsLate) {
+    releaseLock();
+    const auto late = itemsNamed(1, "Accepted late");
+    OtherServer server(encodeMessage(TodoIPCMessage::todoList(late)), nullptr, true);
+    ExtensionNetworkClient client;
+    client.setDelegate(&received_);
+    client.start();
+    QTcpSocket* connection = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto sockets = client.findChildren<QTcpSocket*>();
+            connection = sockets.size() == 1 ? sockets.first() : nullptr;
+            return connection && connection->state() == QAbstractSocket::ConnectedState;
+        },
+        kTimeoutMs));
+    const auto notAccepted = platform::sockettable::otherEnd(static_cast<int>(connection->socketDescriptor()));
+    ASSERT_TRUE(notAccepted);
+    EXPECT_EQ(notAccepted->inode, 0U);
+
+    server.accept();
+    EXPECT_TRUE(waitForList(late));
+    EXPECT_EQ(client.findChildren<QTcpSocket*>(), QList<QTcpSocket*>{connection});
 }
 
 }  // namespace

@@ -672,9 +672,8 @@ TEST_F(TodoIPCServerTest, AtTheCapPeersThatReadNoneOfASmallListGiveWay) {
     });
     // Every `hello` read by the server, and all it sent waiting in the peers' receive queues.
     const auto settled = [&] {
-        const auto table = platform::SocketTable::read();
         return std::all_of(silent.begin(), silent.end(), [&](int fd) {
-            const auto server = table.otherEnd(fd);
+            const auto server = platform::sockettable::otherEnd(fd);
             int unread = 0;
             return server && server->unread == 0 && ::ioctl(fd, FIONREAD, &unread) == 0 &&
                    unread > static_cast<int>(kHello.size());
@@ -724,13 +723,17 @@ while True:
         flooder->waitForFinished(kTimeoutMs);
     });
     ASSERT_TRUE(waitForCount(1));
-    // Until the server has read some of the flood, and more waits.
+    // Until the server has read some of the flood, and more waits in its end's receive queue (the
+    // first column ss lists).
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const auto table = platform::SocketTable::read();
-            return std::any_of(table.entries().begin(), table.entries().end(), [&](const auto& entry) {
-                return entry.local.port == server_.port() && entry.unread > 65'536;
-            });
+            QProcess ss;
+            ss.start(QStringLiteral("ss"),
+                     {QStringLiteral("-Htn"), QStringLiteral("state"), QStringLiteral("established"),
+                      QStringLiteral("sport = :%1").arg(server_.port())});
+            ss.waitForFinished(kTimeoutMs);
+            const QByteArray unread = ss.readAllStandardOutput().simplified().split(' ').value(0);
+            return server_.connectedExtensionCount() > 0 && unread.toLongLong() > 65'536;
         },
         kTimeoutMs));
 
