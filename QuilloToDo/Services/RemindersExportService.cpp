@@ -259,9 +259,14 @@ QFuture<ExportResult> RemindersExportService::exportWithAccess(std::vector<TodoI
                 store.removeLeftovers();
                 ReminderMappingFile::removeLeftovers(mappingPath_);
                 loadMapping();
-                // With nothing mapped, no list holds anything of ours.
-                store.setKnownCalendars(mapping_.empty() ? std::set<std::string>()
-                                                         : ReminderMappingFile::loadKnownLists(mappingPath_));
+                // With nothing mapped (the record moved away to start afresh), no list holds anything
+                // of ours: lists known before are forgotten with it.
+                auto known = ReminderMappingFile::loadKnownLists(mappingPath_);
+                if (mapping_.empty() && !known.empty()) {
+                    known.clear();
+                    ReminderMappingFile::saveKnownLists(mappingPath_, known);
+                }
+                store.setKnownCalendars(std::move(known));
                 attempt.result = RemindersExporter::run(
                     store, items, mapping_, newListTitle, existingListID,
                     [this](const ReminderMapping& m) { ReminderMappingFile::save(mappingPath_, m); });
