@@ -291,7 +291,7 @@ UserDefaults::~UserDefaults() {
         if (--readByQSettings[fileName()].users == 0) readByQSettings.remove(fileName());
     }
     writer_.reset();
-    // QSettings' own save, refused, takes its lock file still.
+    // Should the save have left the lock file QSettings takes.
     removeLockOfEndedHolder(fileName());
 }
 
