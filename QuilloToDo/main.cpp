@@ -98,6 +98,10 @@ int main(int argc, char** argv) {
     // The program serves the extension's panel with its window closed, until the user quits.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // A logout quits as Quit does: the settings saved, the socket removed (as the event loop ends). Made
+    // before the settings and so gone after them: a second signal of another kind (SIGHUP after
+    // SIGTERM) while they are written is handled too.
+    quillo::QuitOnSignal quitOnSignal([] { QCoreApplication::quit(); });
     quillo::UserDefaults defaults(settingsFolder + QStringLiteral("/QuilloToDo.conf"));
     quillo::QuilloToDoApp quillo(defaults);
     QObject::connect(&handover, &quillo::LaunchHandover::showRequested, &quillo,
@@ -107,8 +111,6 @@ int main(int argc, char** argv) {
     // stays until the process ends; such a launch then claims the folder.
     QObject::connect(quillo.quitAction(), &QAction::triggered, &handover, &quillo::LaunchHandover::stopListening);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &handover, &quillo::LaunchHandover::stopListening);
-    // A logout quits as Quit does: the settings saved, the socket removed.
-    quillo::QuitOnSignal quitOnSignal([&quillo] { quillo.quitAction()->trigger(); });
     quillo::MainWindow& window = quillo.showMainWindow();
     if (arguments.isSet(kScreenshot)) screenshotAfterFirstRefresh(window, arguments.value(kScreenshot));
     return processEnd.exitStatus(QApplication::exec());

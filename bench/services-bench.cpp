@@ -6,6 +6,7 @@
 
 #include "QuilloToDo/App/QuilloToDoApp.h"
 #include "QuilloToDo/Controllers/MarkerFilterController.h"
+#include "QuilloToDo/Controllers/UserDefaults.h"
 #include "QuilloToDo/Services/RemindersExportService.h"
 #include "QuilloToDo/Services/RemindersExporter.h"
 #include "QuilloToDo/Settings/WindowSettings.h"
@@ -191,8 +192,8 @@ void run(char** arguments) {
     qputenv("QUILLOTODO_REMINDERS_DIR",
             QFile::encodeName(QString::fromStdString((scratch / "app-calendars").string())));
     qputenv("XDG_DATA_HOME", QFile::encodeName(QString::fromStdString((scratch / "data").string())));
-    settings.defaults = std::make_unique<QSettings>(
-        QString::fromStdString((scratch / "app" / "QuilloToDo.conf").string()), QSettings::IniFormat);
+    settings.defaults =
+        std::make_unique<quillo::UserDefaults>(QString::fromStdString((scratch / "app" / "QuilloToDo.conf").string()));
     settings.app = std::make_unique<quillo::QuilloToDoApp>(
         *settings.defaults, quillo::QuilloToDoApp::Options{.announcement = quillo::TodoIPCServer::Announcement::none});
     auto appExport = settings.app->remindersExport().exportItems(makeItems(), QStringLiteral("Bench"), std::nullopt);
@@ -200,14 +201,15 @@ void run(char** arguments) {
     if (settings.app->remindersExport().exportedReminderIDs().size() != kReminders)
         throw std::runtime_error("the application's export did not map every reminder");
     // The mapping where it was kept before it had a file of its own.
-    settings.oldLayout = std::make_unique<QSettings>(
-        QString::fromStdString((scratch / "old-layout" / "QuilloToDo.conf").string()), QSettings::IniFormat);
+    auto oldLayout = std::make_unique<quillo::UserDefaults>(
+        QString::fromStdString((scratch / "old-layout" / "QuilloToDo.conf").string()));
     QVariantMap oldMapping;
     for (const auto& [id, identifier] : settings.app->remindersExport().exportedReminderIDs()) {
         oldMapping.insert(QString::fromStdString(id.uuidString()), QString::fromStdString(identifier));
     }
-    settings.oldLayout->setValue(quillo::ReminderMappingFile::kSettingsKey, oldMapping);
-    settings.oldLayout->sync();
+    oldLayout->setValue(quillo::ReminderMappingFile::kSettingsKey, oldMapping);
+    oldLayout->save();
+    settings.oldLayout = std::move(oldLayout);
     settings.oldWindowSettings = std::make_unique<quillo::WindowSettings>(*settings.oldLayout);
     settings.oldFilter = std::make_unique<quillo::MarkerFilterController>(*settings.oldLayout);
     settings.oldView = std::make_unique<quillo::SettingsView>(quillo::FeedbackSources{}, *settings.oldWindowSettings,

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         // The bookmark is made off the main thread and stored on it.
         const QFuture<void> stored = libraries.bookmarksStored();
         while (!stored.isFinished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        settings.sync();
+        const bool saved = settings.save();
         const auto& watched = libraries.watchedLibraries();
         const auto bookmarks =
             quillo::StoredBookmarks(settings, QLatin1String(quillo::LibraryController::kBookmarksKey)).read();
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
             failure = "is no library bundle (a folder whose name ends in .fcpbundle)";
         } else if (bookmarks.count(QByteArray::fromStdString(bundle.native())) == 0) {
             failure = "cannot be remembered: it does not exist";
-        } else if (settings.status() != QSettings::NoError) {
+        } else if (!saved) {
             failure = "is not saved: the settings file cannot be written";
         }
     }

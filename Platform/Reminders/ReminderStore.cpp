@@ -8,6 +8,7 @@
 #include "Platform/Reminders/VTodoCoding.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -209,7 +210,17 @@ bool ReminderStore::requestFullAccess() {
 std::vector<ReminderCalendar> ReminderStore::calendars() const {
     const Listing folders = listFolders(root_);
     if (folders.anyFailure()) throw ReminderStoreError(*folders.anyFailure());
+    if (const auto missing = missingCalendar(folders.names)) throw ReminderStoreError(*missing);
     return calendarsNamed(folders.names);
+}
+
+std::optional<std::string> ReminderStore::missingCalendar(const std::vector<std::string>& folders) const {
+    for (const auto& known : knownCalendars_) {
+        if (std::binary_search(folders.begin(), folders.end(), known)) continue;
+        return "Could not find the list " + (root_ / known).string() +
+               ": its folder is missing; is the disk it is on mounted?";
+    }
+    return std::nullopt;
 }
 
 std::vector<ReminderCalendar> ReminderStore::reachableCalendars() const {
@@ -292,13 +303,51 @@ std::vector<ReminderLookup> ReminderStore::lookUpFiles(const std::vector<std::st
     for (const auto& identifier : identifiers) {
         if (isPlainName(identifier)) onDisk.insert(identifier);
     }
-    if (onDisk.empty()) return lookups;
+    // A file listed and gone when read may have moved to another list meanwhile (todoman's move, a
+    // sync): the lists are looked at again before anything counts as gone.
+    constexpr int kLooks = 5;
+    for (int look = 1; !onDisk.empty(); ++look) {
+        bool vanished = false;
+        auto found = lookUpListed(onDisk, vanished);
+        for (std::size_t i = 0; i < identifiers.size(); ++i) {
+            const auto lookup = found.find(identifiers[i]);
+            if (lookup == found.end()) continue;
+            if (!lookup->second.isGone() || !vanished) {
+                lookups[i] = lookup->second;
+            } else if (look == kLooks) {
+                lookups[i] = unreadable("Could not read the reminders in " + root_.string() +
+                                        ": their files kept moving while they were read");
+            } else {
+                continue;
+            }
+            onDisk.erase(identifiers[i]);
+        }
+    }
+    return lookups;
+}
 
+std::unordered_map<std::string, ReminderLookup> ReminderStore::lookUpListed(
+    const std::unordered_set<std::string>& onDisk, bool& vanished) const {
     // Which file in which folder holds each reminder, from one listing of each list folder: the
     // one named after it, the first list winning. What a list that could not be listed holds is not
-    // known: a reminder found in none is then not known to be gone.
+    // known: a reminder found in none is then not known to be gone. Nor is one while a list that held
+    // reminders is missing (its folder, or every folder where the root is a share not mounted now).
+    // When the root or a list folder changed meanwhile (a file renamed in or out), what was not found
+    // may have been passed by: `vanished` then too.
+    const auto changedSince = [](const fs::path& folder, const timespec& before) {
+        struct stat now {};
+        return ::stat(folder.c_str(), &now) == 0 &&
+               (now.st_mtim.tv_sec != before.tv_sec || now.st_mtim.tv_nsec != before.tv_nsec);
+    };
+    const auto modified = [](const fs::path& folder) {
+        struct stat status {};
+        return ::stat(folder.c_str(), &status) == 0 ? status.st_mtim : timespec{};
+    };
+    std::vector<std::pair<fs::path, timespec>> looked{{root_, modified(root_)}};
     const Listing folders = listFolders(root_);
+    for (const auto& folder : folders.names) looked.emplace_back(root_ / folder, modified(root_ / folder));
     std::optional<std::string> failure = folders.anyFailure();
+    if (!failure) failure = missingCalendar(folders.names);
     std::vector<std::pair<std::string, std::vector<std::string>>> lists;
     using File = std::pair<std::string, std::string>;  // folder, name
     std::unordered_map<std::string, File> where;
@@ -311,7 +360,8 @@ std::vector<ReminderLookup> ReminderStore::lookUpFiles(const std::vector<std::st
         lists.emplace_back(folder, std::move(files.names));
     }
     // A vdir names a reminder by the UID inside its file, not by the file's name: another client may
-    // have renamed it. Only then is every other file read, and what cannot be read may be it.
+    // have renamed it. Only then is every other file read, and what cannot be read, or holds no
+    // VTODO that can be parsed, may be it.
     std::unordered_set<std::string> missing;
     for (const auto& identifier : onDisk) {
         if (!where.contains(identifier)) missing.insert(identifier);
@@ -320,20 +370,27 @@ std::vector<ReminderLookup> ReminderStore::lookUpFiles(const std::vector<std::st
         for (const auto& name : list->second) {
             const auto named = where.find(stemOf(name));
             if (name.front() == '.' || (named != where.end() && named->second == File(list->first, name))) continue;
-            const StoredFile file = readSmallFile(root_ / list->first / name);
+            const fs::path path = root_ / list->first / name;
+            const StoredFile file = readSmallFile(path);
             if (!file.failure.empty() && !failure) failure = file.failure;
+            if (file.state == SmallFile::State::missing) vanished = true;
             if (file.state != SmallFile::State::read) continue;
             const auto uid = VTodoCoding::identifier(file.bytes);
+            if (!uid && !failure && !VTodoCoding::holdsOtherItem(file.bytes))
+                failure = "Could not read " + described(path) + ": it holds no reminder that can be parsed";
             if (uid && missing.erase(*uid) > 0) where.try_emplace(*uid, list->first, name);
             if (missing.empty()) break;
         }
     }
-    for (std::size_t i = 0; i < identifiers.size(); ++i) {
-        if (!onDisk.contains(identifiers[i])) continue;
-        if (const auto file = where.find(identifiers[i]); file != where.end()) {
-            lookups[i] = readReminder(root_, file->second.first, file->second.second, identifiers[i]);
+    for (const auto& [folder, before] : looked) vanished = vanished || changedSince(folder, before);
+    std::unordered_map<std::string, ReminderLookup> lookups;
+    for (const auto& identifier : onDisk) {
+        ReminderLookup& lookup = lookups[identifier];
+        if (const auto file = where.find(identifier); file != where.end()) {
+            lookup = readReminder(root_, file->second.first, file->second.second, identifier);
+            if (lookup.isGone() && !fs::exists(root_ / file->second.first / file->second.second)) vanished = true;
         } else if (failure) {
-            lookups[i] = unreadable(*failure);
+            lookup = unreadable(*failure);
         }
     }
     return lookups;
@@ -423,29 +480,42 @@ void ReminderStore::moveReminderFile(Reminder& reminder) {
     const fs::path stored = root_ / reminder.storedCalendarIdentifier / reminder.storedFileName;
     const fs::path folder = root_ / reminder.calendarIdentifier;
     std::error_code error;
-    // Another reminder's file of that name stays: this one takes the name a new one would have.
-    if (fs::path kept = folder / reminder.storedFileName; fs::exists(kept, error) || fs::is_symlink(kept, error))
-        reminder.storedFileName = reminder.calendarItemIdentifier + ".ics";
+    const auto taken = [&](const fs::path& path) { return fs::exists(path, error) || fs::is_symlink(path, error); };
+    // Another reminder's file of that name stays: this one takes the name a new one would have. A
+    // file there under that name too holds another reminder or an edit made there: it stays as well.
+    if (taken(folder / reminder.storedFileName)) reminder.storedFileName = reminder.calendarItemIdentifier + ".ics";
     const fs::path target = folder / reminder.storedFileName;
+    const auto failed = [&](const std::string& why) {
+        return ReminderStoreError("Could not move the reminder " + stored.string() + ": " + why);
+    };
     const fs::path linkedTo = fs::is_symlink(stored, error) ? writtenPath(stored) : fs::path();
-    fs::rename(stored, target, error);
+    // Never over a file that appeared there meanwhile.
+    error.assign(::renameat2(AT_FDCWD, stored.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno,
+                 std::generic_category());
     if (error == std::errc::cross_device_link) {
         // Copied as it is now: the rewrite that follows sees whether it changed since it was read.
         // Only what was read whole is copied: one grown too large, or put out of reach, stays where it is.
         const StoredFile now = readSmallFile(stored);
         if (now.state == SmallFile::State::read) {
+            if (taken(target)) throw failed(described(target) + " is in the way");
             writeFile(target, now.bytes, std::nullopt);
-            fs::remove(stored, error);
+            if (::unlink(stored.c_str()) != 0) {
+                // One copy, not two: the next export would write over what is done in the other.
+                const int why = errno;
+                std::error_code ignored;
+                fs::remove(target, ignored);
+                throw failed(std::strerror(why));
+            }
             unsyncedFolders_.insert(stored.parent_path());
-            if (error)
-                throw ReminderStoreError("Could not move the reminder " + stored.string() + ": " + error.message());
         } else if (now.state != SmallFile::State::missing) {
             throw ReminderStoreError(now.failure.empty() ? "Could not move the reminder " + stored.string() +
                                                                ": it is no longer a regular file"
                                                          : now.failure);
         }
+    } else if (error == std::errc::file_exists) {
+        throw failed(described(target) + " is in the way");
     } else if (error && error != std::errc::no_such_file_or_directory) {
-        throw ReminderStoreError("Could not move the reminder " + stored.string() + ": " + error.message());
+        throw failed(error.message());
     } else if (!error) {
         unsyncedFolders_.insert({stored.parent_path(), target.parent_path()});
         // A link that led elsewhere relative to its old folder leads there from the new one.
@@ -455,7 +525,7 @@ void ReminderStore::moveReminderFile(Reminder& reminder) {
             if (!error) fs::rename(link, target, error);
             if (error) {
                 fs::remove(link, error);
-                throw ReminderStoreError("Could not move the reminder " + stored.string() + ": " + error.message());
+                throw failed(error.message());
             }
         }
     }

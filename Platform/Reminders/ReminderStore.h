@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -50,7 +51,8 @@ public:
 
     // Every list, ordered by identifier; folders whose names begin with a dot are not lists. Fails
     // when the root cannot be listed (a root that is not there has no lists), or when an entry that
-    // may be a list cannot be told (a link that leads nowhere, to a disk not mounted now).
+    // may be a list cannot be told (a link that leads nowhere, to a disk not mounted now), or a known
+    // list is missing.
     std::vector<ReminderCalendar> calendars() const;
     // calendars() without those that cannot be told: the lists that can be written into now.
     std::vector<ReminderCalendar> reachableCalendars() const;
@@ -68,10 +70,15 @@ public:
     // nothing. Not known when its file cannot be opened or read (a link to a disk not mounted now), is
     // too large to read or holds no VTODO that can be parsed, or when it is in no file that could be
     // read and some file, list folder or the root could not be (a list folder that is a link leading
-    // nowhere is one that could not be listed).
+    // nowhere is one that could not be listed), or a known list is missing. A file listed and gone
+    // when read, or a folder changed while looked at, sends the lookup round again, a few times at most.
     ReminderLookup calendarItemWithIdentifier(const std::string& identifier) const;
     // calendarItemWithIdentifier for each identifier, in their order, listing each list folder once.
     virtual std::vector<ReminderLookup> calendarItemsWithIdentifiers(const std::vector<std::string>& identifiers) const;
+    // The lists that held reminders the caller knows of: while one of them is missing (its folder gone,
+    // or the root empty, as a share not mounted now leaves its mount point), what it held is out of
+    // reach, and lookups find no reminder gone.
+    void setKnownCalendars(std::set<std::string> identifiers) { knownCalendars_ = std::move(identifiers); }
     // A reminder that is not saved yet, with a fresh identifier.
     Reminder newReminder() const;
     // Fails when the reminder's list neither exists nor is pending.
@@ -96,9 +103,15 @@ protected:
 
 private:
     std::vector<ReminderCalendar> calendarsNamed(const std::vector<std::string>& folders) const;
+    // Why a known list is out of reach, when one is not among the ordered list folders.
+    std::optional<std::string> missingCalendar(const std::vector<std::string>& folders) const;
     const Reminder* pendingReminder(const std::string& identifier) const;
     // calendarItemsWithIdentifiers on disk alone.
     std::vector<ReminderLookup> lookUpFiles(const std::vector<std::string>& identifiers) const;
+    // One look at the lists for these plain identifiers; `vanished` when a file listed was gone when read
+    // or a folder looked at changed meanwhile.
+    std::unordered_map<std::string, ReminderLookup> lookUpListed(const std::unordered_set<std::string>& onDisk,
+                                                                 bool& vanished) const;
     void commitCalendar(const ReminderCalendar& calendar);
     void commitReminder(Reminder reminder, Reminder::Date now);
     // Into its new list's folder, under its name unless another file there has it.
@@ -114,6 +127,7 @@ private:
     // The identifiers of pendingReminders_ in the order they were first saved.
     std::deque<std::string> pendingOrder_;
     std::set<std::filesystem::path> unsyncedFolders_;
+    std::set<std::string> knownCalendars_;
 };
 
 }  // namespace platform

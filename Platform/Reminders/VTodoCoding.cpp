@@ -161,6 +161,9 @@ struct ContentLine {
     std::string component;
 };
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A byte-order mark before the first line belongs to no line: it stays where it is.
 std::vector<ContentLine> contentLines(std::string_view text) {
     std::vector<ContentLine> lines;
     std::string unfolded;
@@ -176,7 +179,7 @@ std::vector<ContentLine> contentLines(std::string_view text) {
             lines.back().component = upper(std::move(value));
         }
     };
-    for (std::size_t at = 0; at < text.size();) {
+    for (std::size_t at = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0; at < text.size();) {
         std::size_t next = text.find('\n', at);
         next = next == std::string_view::npos ? text.size() : next + 1;
         std::string_view line = text.substr(at, next - at);
@@ -194,17 +197,19 @@ std::vector<ContentLine> contentLines(std::string_view text) {
     return lines;
 }
 
-// `text` with the properties of `kinds` of its first VTODO (inside its VCALENDAR) replaced by those
-// of `todo`, every other line as it stands: libical drops what it cannot parse (a value it does not
-// understand, an empty one, parameters it does not know), and what another client wrote must
-// survive a rewrite. Nothing when that VTODO is not where libical found it.
+// `text` with the properties of `kinds` of its first VTODO (inside its VCALENDAR, or standing alone)
+// replaced by those of `todo`, every other line as it stands: libical drops what it cannot parse (a
+// value it does not understand, an empty one, parameters it does not know) and splits what it
+// reads as lists (CATEGORIES), and what another client wrote must survive a rewrite as that client
+// reads it. Nothing when that VTODO is not where libical found it.
 std::optional<std::string> replacedLines(std::string_view text, icalcomponent* todo, const Kinds& kinds) {
     const auto lines = contentLines(text);
     std::size_t todoBegin = lines.size();
     int depth = 0;
     for (std::size_t i = 0; i < lines.size() && todoBegin == lines.size(); ++i) {
         if (lines[i].name == "BEGIN") {
-            if (depth == 0 && lines[i].component != "VCALENDAR") return std::nullopt;
+            if (depth == 0 && lines[i].component == "VTODO") todoBegin = i;
+            if (depth == 0 && lines[i].component != "VCALENDAR" && lines[i].component != "VTODO") return std::nullopt;
             if (depth == 1 && lines[i].component == "VTODO") todoBegin = i;
             ++depth;
         } else if (lines[i].name == "END") {
@@ -299,7 +304,8 @@ std::string write(const Reminder& reminder, Reminder::Date now) {
         root = newCalendar(reminder.calendarItemIdentifier, now);
         todo = firstTodo(root.get());
     } else if (!inCalendar) {
-        // A bare VTODO, or one inside something else: a calendar file holds a VCALENDAR.
+        // A bare VTODO, or one inside something else: edited where it stands below; should that
+        // fail, a calendar file holds a VCALENDAR.
         Component calendar = calendarShell();
         icalcomponent* copy = icalcomponent_new_clone(todo);
         icalcomponent_add_component(calendar.get(), copy);
@@ -326,7 +332,7 @@ std::string write(const Reminder& reminder, Reminder::Date now) {
     icalcomponent_add_property(todo, icalproperty_new_lastmodified(utcTime(now)));
 
     std::string written = serialized(root.get());
-    if (!inCalendar) return written;
+    if (isNew) return written;
     replaced.insert(replaced.end(), {ICAL_SUMMARY_PROPERTY, ICAL_DESCRIPTION_PROPERTY, ICAL_PRIORITY_PROPERTY,
                                      ICAL_DTSTAMP_PROPERTY, ICAL_LASTMODIFIED_PROPERTY});
     auto edited = replacedLines(reminder.storedText, todo, replaced);

@@ -24,8 +24,8 @@ bool holdsOtherItem(std::string_view text);
 std::optional<std::string> identifier(std::string_view text);
 
 // The calendar to store for `reminder`: its stored text with SUMMARY, DESCRIPTION, PRIORITY, DTSTAMP
-// and LAST-MODIFIED replaced and every other line left as it stands, also what libical cannot parse
-// (a bare VTODO goes into a calendar libical writes); a new calendar with UID
+// and LAST-MODIFIED replaced and every other line left as it stands, also what libical cannot parse,
+// a byte-order mark and a VTODO with no VCALENDAR around it; a new calendar with UID
 // `calendarItemIdentifier` when the stored text holds no VTODO. STATUS, COMPLETED and PERCENT-COMPLETE
 // change only with the completion: marked completed, it gets its completion date (`now` when it has
 // none); unmarked, it needs action again; a changed completion date replaces COMPLETED. `now` stamps it.

@@ -3,36 +3,49 @@
 #include <QSettings>
 #include <QString>
 
+#include <memory>
+
 namespace quillo {
 
 // $XDG_CONFIG_HOME/QuilloToDo/QuilloToDo.conf (~/.config when the variable is unset).
 QString userDefaultsPath();
 
-// The user defaults every controller is given: one INI file (IniCoding.h). Each save writes the whole
-// file anew into a temporary file that is renamed over the old one; here the rename happens only once
-// every byte is on disk. QSettings::IniFormat cannot promise that: a file that fits its write buffer
-// is written at the rename, and a failure there (a full disk) renames a short or empty file over the
-// settings and reports success. A save that fails leaves the file as it was and what it would have
-// written in memory, for the next save (this object saves what is left when it is destroyed). After a
-// save that landed the folder is synced, so that the rename survives a power cut. The first failed
-// save of the run is said once, on stderr and in the system log.
+// The user defaults every controller is given: one INI file (IniCoding.h). Values change in memory on
+// the main thread; each change is written by a thread of this object's own, so that no fdatasync,
+// rename or sync of the folder ever waits on the main thread: the whole file anew into a temporary
+// file beside the file it replaces (through a symbolic link, the file it leads to), synced, renamed
+// over it, and that folder synced. Writes go in the order the changes were made; one still waiting
+// when a newer one comes is dropped for it. QSettings' own save never runs on the main thread (it
+// would sync there): status() says nothing of the file, and sync() there saves nothing (save() does).
+// While one lives, QSettings objects on the file read it only once (what the writer changed is
+// what they hold already).
 //
-// QSettings objects opened elsewhere on the same file (another thread's) take format() from this one.
+// A save that fails leaves the file as it was and what it would have written in memory, for the next
+// change or the end of this object, which writes what the file does not hold yet and waits for it.
+// The first failed save of the object's life is said once, on stderr and in the system log.
+//
+// QSettings objects opened elsewhere on the same file (another thread's) take format() from this one;
+// they save as QSettings does, off the main thread.
 class UserDefaults : public QSettings {
 public:
     explicit UserDefaults(const QString& path = userDefaultsPath(), QObject* parent = nullptr);
     ~UserDefaults() override;
 
+    // Writes what is in memory now, if the file does not hold it yet, and waits for it: whether the
+    // file holds it then.
+    bool save();
+
 protected:
     bool event(QEvent* event) override;
 
 private:
-    // Syncs the folder after a save that landed; reports a save that failed.
-    void afterSave();
-    // Once in the object's life, on stderr and in the system log.
-    void report(const QString& why, const QString& outcome);
+    class Writer;
+    // Hands what is in memory to the writer when the file may not hold it.
+    void queueSave();
 
-    bool reported_ = false;
+    bool watchingForChanges_ = false;
+
+    std::unique_ptr<Writer> writer_;
 };
 
 }  // namespace quillo

@@ -7,6 +7,7 @@
 #include "Platform/QtBridge/QtText.h"
 #include "Platform/SystemLog/SystemLog.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
@@ -24,6 +25,10 @@ namespace quillo::ReminderMappingFile {
 namespace {
 
 QString describedFile(const QString& path) { return QStringLiteral("The record of exported reminders ") + path; }
+
+QString knownListsFile(const QString& path) {
+    return platform::toQString(platform::toPath(path).parent_path() / "reminders_lists.json");
+}
 
 // The file's bytes; nothing when there is no such file.
 std::optional<QByteArray> readWhole(const QString& path) {
@@ -89,16 +94,48 @@ ReminderMapping load(const QString& path) {
     return fromDictionary(object.toVariantMap());
 }
 
+namespace {
+
+void saveDocument(const QString& path, const QJsonDocument& document) {
+    if (const auto failure = writeFileAtomically(path, document.toJson(QJsonDocument::Indented))) {
+        throw ReminderMappingError(platform::toStdString(
+            QStringLiteral("Could not save the record of exported reminders: ") + *failure + '.'));
+    }
+}
+
+}  // namespace
+
 void save(const QString& path, const ReminderMapping& mapping) {
     QJsonObject object;
     for (const auto& [id, identifier] : mapping) {
         object.insert(platform::toQString(std::string_view(id.uuidString())),
                       platform::toQString(std::string_view(identifier)));
     }
-    if (const auto failure = writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented))) {
-        throw ReminderMappingError(platform::toStdString(
-            QStringLiteral("Could not save the record of exported reminders: ") + *failure + '.'));
+    saveDocument(path, QJsonDocument(object));
+}
+
+std::set<std::string> loadKnownLists(const QString& path) {
+    const QString file = knownListsFile(path);
+    const auto bytes = readWhole(file);
+    if (!bytes) return {};
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
+    std::set<std::string> lists;
+    bool texts = document.isArray();
+    for (const QJsonValue& value : document.array()) {
+        texts = texts && value.isString();
+        lists.insert(platform::toStdString(value.toString()));
     }
+    if (!texts) {
+        throw ReminderMappingError(
+            platform::toStdString(describedFile(file) + QStringLiteral(" is damaged; move it away to start afresh.")));
+    }
+    return lists;
+}
+
+void saveKnownLists(const QString& path, const std::set<std::string>& lists) {
+    QJsonArray array;
+    for (const auto& list : lists) array.append(platform::toQString(std::string_view(list)));
+    saveDocument(knownListsFile(path), QJsonDocument(array));
 }
 
 void removeLeftovers(const QString& path) {
@@ -107,7 +144,8 @@ void removeLeftovers(const QString& path) {
     for (std::filesystem::directory_iterator it(file.parent_path(), error), end; !error && it != end;
          it.increment(error)) {
         std::error_code ignored;
-        if (platform::replacedFileName(it->path().filename().string()) == file.filename().string())
+        const auto replaced = platform::replacedFileName(it->path().filename().string());
+        if (replaced == file.filename().string() || replaced == "reminders_lists.json")
             std::filesystem::remove(it->path(), ignored);
     }
 }

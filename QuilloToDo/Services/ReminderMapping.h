@@ -52,6 +52,12 @@ ReminderMapping loadMovingFromSettings(const QString& path, QSettings& settings)
 // of it runs.
 void removeLeftovers(const QString& path);
 
+// The lists that held mapped reminders when they were last looked at, kept beside the mapping at
+// `path` ("reminders_lists.json" in its folder, a JSON array of identifiers): one missing later is
+// out of reach, not emptied. Load and save fail as those of the mapping do.
+std::set<std::string> loadKnownLists(const QString& path);
+void saveKnownLists(const QString& path, const std::set<std::string>& lists);
+
 }  // namespace ReminderMappingFile
 
 }  // namespace quillo

@@ -147,8 +147,13 @@ std::optional<platform::ReminderStoreLock> RemindersExportService::lockStore(con
     return std::optional<platform::ReminderStoreLock>(std::in_place, store.root(), keepWaitingForLock());
 }
 
-std::function<bool()> RemindersExportService::keepWaitingForLock() {
-    const auto giveUp = std::chrono::steady_clock::now() + lockWait_.load();
+std::function<bool()> RemindersExportService::keepWaitingForLock() { return keepWaitingForLock(lockDeadline()); }
+
+std::chrono::steady_clock::time_point RemindersExportService::lockDeadline() const {
+    return std::chrono::steady_clock::now() + lockWait_.load();
+}
+
+std::function<bool()> RemindersExportService::keepWaitingForLock(std::chrono::steady_clock::time_point giveUp) {
     return [this, giveUp] { return !stopping_ && std::chrono::steady_clock::now() < giveUp; };
 }
 
@@ -212,44 +217,56 @@ QFuture<ExportResult> RemindersExportService::exportItems(std::vector<TodoItem> 
     if (items.empty())
         return failedFuture<ExportResult>(std::make_exception_ptr(ExportError(ExportError::Kind::nothingToExport)));
     const QString title = newListTitle.value_or(QString());
+    // From the moment it is asked for, also while a refresh queued before it waits for the lock.
+    const auto giveUp = lockDeadline();
     if (authorizationStatus_ == ReminderAuthorizationStatus::fullAccess) {
-        return exportWithAccess(std::move(items), title, std::move(existingListID));
+        return exportWithAccess(std::move(items), title, std::move(existingListID), giveUp);
     }
     auto promise = std::make_shared<QPromise<ExportResult>>();
     promise->start();
-    requestAccess().then(this, [this, promise, items = std::move(items), title, existingListID](bool granted) mutable {
-        if (!granted) {
-            promise->setException(std::make_exception_ptr(ExportError(ExportError::Kind::accessDenied)));
-            promise->finish();
-            return;
-        }
-        exportWithAccess(std::move(items), title, existingListID)
-            .then(this,
-                  [promise](const ExportResult& result) {
-                      promise->addResult(result);
-                      promise->finish();
-                  })
-            .onFailed(this, [promise] {
-                promise->setException(std::current_exception());
+    requestAccess().then(
+        this, [this, promise, items = std::move(items), title, existingListID, giveUp](bool granted) mutable {
+            if (!granted) {
+                promise->setException(std::make_exception_ptr(ExportError(ExportError::Kind::accessDenied)));
                 promise->finish();
-            });
-    });
+                return;
+            }
+            exportWithAccess(std::move(items), title, existingListID, giveUp)
+                .then(this,
+                      [promise](const ExportResult& result) {
+                          promise->addResult(result);
+                          promise->finish();
+                      })
+                .onFailed(this, [promise] {
+                    promise->setException(std::current_exception());
+                    promise->finish();
+                });
+        });
     return promise->future();
 }
 
 QFuture<ExportResult> RemindersExportService::exportWithAccess(std::vector<TodoItem> items, QString newListTitle,
-                                                               std::optional<QString> existingListID) {
+                                                               std::optional<QString> existingListID,
+                                                               std::chrono::steady_clock::time_point giveUp) {
     auto promise = std::make_shared<QPromise<ExportResult>>();
     promise->start();
     onStore(
-        [this, items = std::move(items), newListTitle, existingListID](platform::ReminderStore& store) {
+        [this, items = std::move(items), newListTitle, existingListID, giveUp](platform::ReminderStore& store) {
             ExportAttempt attempt;
             try {
-                const platform::ReminderStoreLock lock(store.root(), keepWaitingForLock());
+                const platform::ReminderStoreLock lock(store.root(), keepWaitingForLock(giveUp));
                 // No export runs on the folder but this one: what a killed one left goes.
                 store.removeLeftovers();
                 ReminderMappingFile::removeLeftovers(mappingPath_);
                 loadMapping();
+                // With nothing mapped (the record moved away to start afresh), no list holds anything
+                // of ours: lists known before are forgotten with it.
+                auto known = ReminderMappingFile::loadKnownLists(mappingPath_);
+                if (mapping_.empty() && !known.empty()) {
+                    known.clear();
+                    ReminderMappingFile::saveKnownLists(mappingPath_, known);
+                }
+                store.setKnownCalendars(std::move(known));
                 attempt.result = RemindersExporter::run(
                     store, items, mapping_, newListTitle, existingListID,
                     [this](const ReminderMapping& m) { ReminderMappingFile::save(mappingPath_, m); });
@@ -290,14 +307,24 @@ QFuture<void> RemindersExportService::startRefresh() {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     onStore(
-        [this](const platform::ReminderStore& store) {
+        [this](platform::ReminderStore& store) {
             CompletionAttempt attempt;
             try {
                 const auto lock = lockStore(store);
                 loadMapping();
                 attempt.mapping = mapping_;
                 if (!lock || mapping_.empty()) return attempt;
+                const auto known = ReminderMappingFile::loadKnownLists(mappingPath_);
+                store.setKnownCalendars(known);
                 auto state = RemindersExporter::completionState(store, mapping_);
+                // A list stays known while it is missing and a mapped reminder was not found: it may
+                // hold that one.
+                auto lists = state.lists;
+                const bool allFound = state.gone.empty() && state.unreadable.empty();
+                for (const auto& list : known) {
+                    if (!allFound && !store.calendarWithIdentifier(list)) lists.insert(list);
+                }
+                if (lists != known) ReminderMappingFile::saveKnownLists(mappingPath_, lists);
                 attempt.completed = std::move(state.completed);
                 attempt.unreadable = std::move(state.unreadable);
                 if (!attempt.unreadable.empty() && state.unreadableReason != reportedUnreadable_) {

@@ -91,7 +91,8 @@ public:
     // that fails is logged, changes nothing and finishes with its error.
     QFuture<void> refreshCompletionState();
 
-    // How long an export, a refresh or the first load of the mapping waits for another copy of the
+    // How long an export (counted from when it was asked for, a refresh queued before it
+    // included), a refresh or the first load of the mapping waits for another copy of the
     // application that holds the reminders folder (kLockWait unless a test shortens it); then it
     // fails, saying that another copy is exporting. One stuck on a share that stopped answering
     // would otherwise hold up this copy's exports, refreshes and access requests for as long.
@@ -118,7 +119,8 @@ private:
     void setExportedReminderIDs(ReminderMapping mapping);
     void setCompletedInReminders(ReminderIDSet completed);
     QFuture<ExportResult> exportWithAccess(std::vector<TodoItem> items, QString newListTitle,
-                                           std::optional<QString> existingListID);
+                                           std::optional<QString> existingListID,
+                                           std::chrono::steady_clock::time_point giveUp);
     QFuture<void> startRefresh();
     // On the worker thread: loads `mapping_` from its file; fails with ReminderMappingError.
     void loadMapping();
@@ -127,6 +129,10 @@ private:
     // For a wait for the store's lock that starts now: whether to keep waiting, until lockWait_ has
     // passed or the service goes.
     std::function<bool()> keepWaitingForLock();
+    // The same until `giveUp`, lockWait_ after the person asked: a wait queued behind another one
+    // shares its time.
+    std::function<bool()> keepWaitingForLock(std::chrono::steady_clock::time_point giveUp);
+    std::chrono::steady_clock::time_point lockDeadline() const;
 
     QString mappingPath_;
     // The settings file that may still hold the mapping, opened anew on the worker thread.

@@ -183,6 +183,7 @@ CompletionState completionState(const platform::ReminderStore& store, const Remi
     const auto reminders = store.calendarItemsWithIdentifiers(identifiers);
     CompletionState state;
     for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (reminders[i].reminder) state.lists.insert(reminders[i].reminder->storedCalendarIdentifier);
         if (reminders[i].isGone()) {
             state.gone.insert(ids[i]);
         } else if (reminders[i].reminder && reminders[i].reminder->isCompleted) {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ struct CompletionState {
     // not be listed), and why for the first of them: neither gone nor known to be completed.
     ReminderIDSet unreadable;
     std::string unreadableReason;
+    // The lists the found reminders are in.
+    std::set<std::string> lists;
 };
 // Reads each mapped reminder, listing the lists once.
 CompletionState completionState(const platform::ReminderStore& store, const ReminderMapping& mapping);

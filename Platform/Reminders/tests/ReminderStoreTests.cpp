@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <csignal>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -235,7 +236,11 @@ TEST_F(ReminderStoreTest, ADamagedOrHugeFileIsNotKnownAndOnlyAnotherKindOfItemIs
                   ": it holds no reminder that can be parsed\ngone\nunknown " + hugeReason + "\ngone\n");
     ASSERT_TRUE(found[5].reminder);
     EXPECT_EQ(found[5].reminder->calendarItemIdentifier, pending.calendarItemIdentifier);
-    // Another client may have renamed a reminder's file: the huge one may be it.
+    // Another client may have renamed a reminder's file: the damaged one or the huge one may be it.
+    EXPECT_EQ(
+        describe({store.calendarItemWithIdentifier("missing")}),
+        "unknown Could not read " + (folder / "damaged.ics").string() + ": it holds no reminder that can be parsed\n");
+    fs::remove(folder / "damaged.ics");
     EXPECT_EQ(describe({store.calendarItemWithIdentifier("missing")}), "unknown " + hugeReason + "\n");
 }
 
@@ -394,6 +399,101 @@ TEST_F(ReminderStoreTest, AMoveToAnotherDiskCopiesOnlyWhatWasReadWhole) {
     EXPECT_FALSE(fs::exists(root() / first.calendarIdentifier / "small.ics"));
     EXPECT_TRUE(readFile(grown) == grownText) << "the grown reminder lost what it holds";
     EXPECT_FALSE(fs::exists(otherDisk / "second" / "grown.ics"));
+}
+
+// A server names files as it likes: a damaged one under such a name may be the reminder looked for,
+// as one at <UID>.ics is.
+TEST_F(ReminderStoreTest, ADamagedFileUnderAServersNameIsNotKnown) {
+    writeFile(root() / "A" / "server-href-1234.ics", "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:mine\r\nSUMMARY:Cut");
+    writeFile(root() / "A" / "event.ics",
+              "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:e\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    EXPECT_EQ(describe(ReminderStore(root()).calendarItemsWithIdentifiers({"mine"})),
+              "unknown Could not read " + (root() / "A" / "server-href-1234.ics").string() +
+                  ": it holds no reminder that can be parsed\n");
+    fs::remove(root() / "A" / "server-href-1234.ics");
+    EXPECT_EQ(describe(ReminderStore(root()).calendarItemsWithIdentifiers({"mine"})), "gone\n");
+}
+
+// Another program moves the reminder from list to list, as todoman's move or a sync does, a little
+// apart: however the lookups fall between its renames, none counts it gone.
+TEST_F(ReminderStoreTest, AReminderMovedWhileTheListsAreReadIsNeverGone) {
+    writeFile(root() / "A" / "moving.ics", todo("moving", "Grade"));
+    fs::create_directories(root() / "B");
+    const std::string a = (root() / "A" / "moving.ics").string();
+    const std::string b = (root() / "B" / "moving.ics").string();
+    struct Mover {
+        pid_t group = ::fork();
+        ~Mover() {
+            ::kill(-group, SIGKILL);
+            ::waitpid(group, nullptr, 0);
+        }
+    } mover;
+    if (mover.group == 0) {
+        ::setpgid(0, 0);
+        ::execl("/bin/sh", "sh", "-c", "while :; do mv \"$0\" \"$1\"; sleep 0.01; mv \"$1\" \"$0\"; sleep 0.01; done",
+                a.c_str(), b.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::setpgid(mover.group, mover.group);
+    const ReminderStore store(root());
+    int found = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const auto lookup = store.calendarItemWithIdentifier("moving");
+        ASSERT_FALSE(lookup.isGone()) << "lookup " << i;
+        found += lookup.reminder ? 1 : 0;
+    }
+    EXPECT_GT(found, 0);
+}
+
+// A list on another disk whose old folder is read-only: the copy made there goes again, and the one
+// file stays where it was. A file in the new list that holds another reminder, or an edit made there
+// under the reminder's own name, is never written over.
+TEST_F(ReminderStoreTest, AMoveThatCannotRemoveTheOldFileUndoesItsCopyAndReplacesNothing) {
+    std::string pattern = "/dev/shm/reminders-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "no tmpfs at /dev/shm";
+    const fs::path otherDisk = pattern;
+    struct Cleanup {
+        fs::path folder;
+        ~Cleanup() { fs::remove_all(folder); }
+    } cleanup{otherDisk};
+    writeFile(root() / "A" / "1.ics", todo("small", "Small"));
+    writeFile(otherDisk / "B" / "displayname", "B");
+    fs::create_symlink(otherDisk / "B", root() / "B");
+    fs::create_directories(root() / "C");
+    for (const fs::path& folder : {directory.path(), root(), root() / "C", otherDisk, otherDisk / "B"})
+        fs::permissions(folder, fs::perms::all);
+    fs::permissions(root() / "A",
+                    fs::perms::all & ~(fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write));
+    const auto moveInto = [&](const std::string& list, const std::function<void()>& meanwhile = {}) {
+        return unprivileged([&] {
+            ReminderStore store(root());
+            auto reminder = *store.calendarItemWithIdentifier("small").reminder;
+            if (meanwhile) meanwhile();
+            reminder.calendarIdentifier = list;
+            reminder.title = "Moved";
+            store.saveReminder(reminder);
+            store.commit();
+            return std::string("moved");
+        });
+    };
+
+    EXPECT_EQ(moveInto("B"),
+              "threw: Could not move the reminder " + (root() / "A" / "1.ics").string() + ": Permission denied");
+    EXPECT_FALSE(fs::exists(otherDisk / "B" / "1.ics"));
+    EXPECT_EQ(readFile(root() / "A" / "1.ics"), todo("small", "Small"));
+
+    fs::permissions(root() / "A", fs::perms::all);
+    // Another client writes both names meanwhile: another reminder's file, and an edit of this one.
+    EXPECT_EQ(moveInto("C",
+                       [&] {
+                           writeFile(root() / "C" / "1.ics", todo("theirs", "Theirs"));
+                           writeFile(root() / "C" / "small.ics", todo("small", "Newer"));
+                       }),
+              "threw: Could not move the reminder " + (root() / "A" / "1.ics").string() + ": " +
+                  (root() / "C" / "small.ics").string() + " is in the way");
+    EXPECT_EQ(readFile(root() / "C" / "1.ics"), todo("theirs", "Theirs"));
+    EXPECT_EQ(readFile(root() / "C" / "small.ics"), todo("small", "Newer"));
+    EXPECT_EQ(readFile(root() / "A" / "1.ics"), todo("small", "Small"));
 }
 
 }  // namespace

@@ -88,15 +88,16 @@ TEST(UserDefaults, ASaveThatDoesNotFitLeavesTheFileAsItWasSaysSoOnceAndLandsLate
         {
             UserDefaults defaults(qPath(file));
             defaults.setValue("QuilloToDo.ExpandedEvents", expanded);
-            runPendingSave(defaults);
-            EXPECT_EQ(defaults.status(), QSettings::AccessError);
+            EXPECT_FALSE(defaults.save());
             defaults.setValue("windowGlassDarkness", 0.25);
             runPendingSave(defaults);
+            EXPECT_FALSE(defaults.save());
             EXPECT_EQ(readByAnotherProcess(file), before);
             ASSERT_EQ(logged.size(), 1U);
             EXPECT_NE(logged[0].find("Could not save the settings to " + file.string()), std::string::npos);
             const std::string why = disk.leftFree > 0 ? "No space left on device" : "lock file could not be written";
             EXPECT_NE(logged[0].find(why), std::string::npos);
+            EXPECT_NE(logged[0].find("the file keeps what it held before"), std::string::npos);
             EXPECT_EQ(defaults.value("QuilloToDo.ExpandedEvents"), expanded);  // kept for the next save
 
             fileSystem.release();
@@ -145,6 +146,37 @@ TEST(UserDefaults, ALockFileLeftByAnEndedCopyIsRemovedOneHeldOrJustMadeIsKept) {
     EXPECT_FALSE(fs::exists(lock)) << "a lock file nobody holds";
     defaults.setValue("QuilloToDo.ListGrouping", "event");
     runPendingSave(defaults);
-    EXPECT_EQ(defaults.status(), QSettings::NoError);
+    EXPECT_TRUE(defaults.save());
     EXPECT_NE(readByAnotherProcess(file).find("QuilloToDo.ListGrouping=event"), std::string::npos);
+}
+
+// QuilloToDo.conf a link into a folder of dotfiles: the file it leads to gets each save, the link
+// stays, and the saves land in the order they were made, the last one last. Who waits for what on
+// which thread, and which folder is synced, scripts/window-settings traces in the real program.
+TEST(UserDefaults, SavesGoThroughALinkInTheOrderTheyWereMade) {
+    namespace fs = std::filesystem;
+    quillo::testing::TemporaryDirectory dir;
+    const fs::path target = dir.path() / "dotfiles" / "QuilloToDo.conf";
+    fs::create_directories(target.parent_path());
+    fs::create_directories(dir.path() / "config");
+    fs::create_symlink("../dotfiles/QuilloToDo.conf", dir.path() / "config" / "QuilloToDo.conf");
+    {
+        UserDefaults defaults(qPath(dir.path() / "config" / "QuilloToDo.conf"));
+        for (int step = 0; step <= 50; ++step) {
+            defaults.setValue("windowGlassDarkness", step);
+            if (step % 2 == 0) defaults.setValue("QuilloToDo.ListGrouping", QString::number(step));
+            runPendingSave(defaults);
+        }
+        EXPECT_TRUE(defaults.save());
+        EXPECT_TRUE(fs::is_symlink(dir.path() / "config" / "QuilloToDo.conf"));
+        const std::string saved = readByAnotherProcess(target);
+        EXPECT_NE(saved.find("QuilloToDo.ListGrouping=50\n"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("windowGlassDarkness=50\n"), std::string::npos) << saved;
+        defaults.setValue("windowGlassDarkness", 0.75);
+    }
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "config" / "QuilloToDo.conf"));
+    EXPECT_NE(readByAnotherProcess(target).find("windowGlassDarkness=0.75\n"), std::string::npos)
+        << "the last change, not saved before the end, was lost";
+    for (const auto& entry : fs::directory_iterator(target.parent_path()))
+        EXPECT_EQ(entry.path().filename(), "QuilloToDo.conf") << "left behind";
 }

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -42,6 +44,11 @@ inline TodoItem item(const std::string& text, MarkerKind kind, TodoStatus status
     made.timelineTimecode = "00:00:01:00";
     made.frameRateFPS = 25;
     return made;
+}
+
+inline std::string readFile(const fs::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), {});
 }
 
 // Waits without blocking the event loop the future's continuations need; never waits forever.

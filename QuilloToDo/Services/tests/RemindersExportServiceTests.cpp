@@ -540,5 +540,90 @@ TEST(ReminderTexts, TitlesNotesAndSuggestedListNames) {
     EXPECT_TRUE(RemindersExportService::suggestedListTitle({}).startsWith("QuilloToDo – "));
 }
 
+// Files another client wrote as todoman reads them: one with a byte-order mark, one a VTODO with no
+// VCALENDAR around it. Each export edits them where they stand, so what libical would split or drop
+// (CATEGORIES as one line, parameters of RRULE and X- properties) stays, and todoman still lists them.
+TEST_F(RemindersExportServiceTest, FilesWithAByteOrderMarkOrABareVTodoAreEditedWhereTheyStand) {
+    auto& export_ = makeService();
+    const std::vector<TodoItem> items{item("Marked", MarkerKind::todo, TodoStatus::open),
+                                      item("Bare", MarkerKind::todo, TodoStatus::open)};
+    await(export_.exportItems(items, QString("L"), std::nullopt));
+    const QString list = export_.availableLists()[0].id;
+    const auto fileOf = [&](const TodoItem& todo) {
+        return root() / platform::toStdString(list) / (export_.exportedReminderIDs().at(todo.id) + ".ics");
+    };
+    const std::string kept =
+        "RRULE;X-SOURCE=server:FREQ=WEEKLY;COUNT=3\r\nX-EDIT;X-BIN=A001:Colour\r\n"
+        "CATEGORIES:Colour,Edit\r\n";
+    const auto todoText = [&](const TodoItem& todo) {
+        return "BEGIN:VTODO\r\nUID:" + export_.exportedReminderIDs().at(todo.id) + "\r\nSUMMARY:Old\r\n" + kept +
+               "END:VTODO\r\n";
+    };
+    std::ofstream(fileOf(items[0]), std::ios::binary | std::ios::trunc)
+        << "\xEF\xBB\xBF"
+        << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
+        << todoText(items[0]) << "END:VCALENDAR\r\n";
+    std::ofstream(fileOf(items[1]), std::ios::binary | std::ios::trunc) << todoText(items[1]);
+
+    const auto again = await(export_.exportItems(items, std::nullopt, list));
+    EXPECT_EQ(again.updatedCount, 2);
+    EXPECT_EQ(again.createdCount, 0);
+    const std::string marked = readFile(fileOf(items[0]));
+    EXPECT_TRUE(
+        marked.starts_with("\xEF\xBB\xBF"
+                           "BEGIN:VCALENDAR\r\n"))
+        << marked;
+    const std::string bare = readFile(fileOf(items[1]));
+    EXPECT_TRUE(bare.starts_with("BEGIN:VTODO\r\n")) << bare;
+    for (const std::string& text : {marked, bare}) {
+        EXPECT_NE(text.find(kept), std::string::npos) << text;
+        EXPECT_NE(text.find("SUMMARY:"), std::string::npos) << text;
+        EXPECT_EQ(text.find("SUMMARY:Old"), std::string::npos) << text;
+    }
+    // todoman reads no file that begins with a byte-order mark; the bare one it reads, as before.
+    const auto todos = todomanList();
+    EXPECT_EQ(todos.size(), 1);
+    EXPECT_EQ(bySummary(todos, RemindersExportService::reminderTitle(items[1]))["list"].toString(), "L");
+    EXPECT_EQ(ReminderMappingFile::load(mappingPath()), export_.exportedReminderIDs());
+}
+
+// The refresh at launch finds another copy holding the folder and waits for it; the export asked for
+// meanwhile waits within the same bound, from when it was asked, not once more after the refresh.
+TEST_F(RemindersExportServiceTest, AnExportWaitsForAnotherCopyOnceFromWhenItWasAsked) {
+    auto& export_ = makeService();
+    ASSERT_TRUE(await(export_.requestAccess()));
+    QProcess otherCopy;
+    otherCopy.start("python3", {"-c",
+                                "import fcntl, sys\n"
+                                "f = open(sys.argv[1], 'a')\n"
+                                "fcntl.flock(f, fcntl.LOCK_EX)\n"
+                                "print('locked', flush=True)\n"
+                                "sys.stdin.readline()\n",
+                                platform::toQString(root() / ".QuilloToDo.lock")});
+    ASSERT_TRUE(otherCopy.waitForReadyRead(10'000));
+    const auto waitingForLock = [&] {
+        for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code ignored;
+            if (fs::read_symlink(fd.path(), ignored) == root() / ".QuilloToDo.lock") return true;
+        }
+        return false;
+    };
+    export_.setLockWait(std::chrono::seconds(3));
+    auto refresh = export_.refreshCompletionState();
+    ASSERT_TRUE(QTest::qWaitFor(waitingForLock, 10'000));
+    export_.setLockWait(std::chrono::seconds(1));
+    auto exported = export_.exportItems({item("A", MarkerKind::todo, TodoStatus::open)}, QString("L"), std::nullopt);
+    // Were the export's wait to start when its turn came, it would last this long.
+    export_.setLockWait(std::chrono::minutes(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exported.isFinished(); }, 30'000));
+    EXPECT_TRUE(refresh.isFinished());
+    EXPECT_EQ(testing::thrownBy<platform::ReminderStoreError>([&] { exported.waitForFinished(); }).what(),
+              "Another copy of QuilloToDo is exporting to the reminders folder " + root().string() +
+                  ". Try again once it has finished.");
+    otherCopy.write("\n");
+    otherCopy.closeWriteChannel();
+    EXPECT_TRUE(otherCopy.waitForFinished(10'000));
+}
+
 }  // namespace
 }  // namespace quillo

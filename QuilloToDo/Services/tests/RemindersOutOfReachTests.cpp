@@ -6,20 +6,18 @@
 
 #include "Platform/QtBridge/QtText.h"
 #include "Platform/Reminders/ReminderStoreError.h"
+#include "testing/SmallFileSystem.h"
 #include "testing/Thrown.h"
+#include "testing/ToolRun.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace quillo {
 namespace {
-
-std::string readFile(const fs::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), {});
-}
 
 // The list folder of "Cut" and the file of C live on a disk, linked from where they were; the disk
 // is then unmounted (moved away: the links lead nowhere) and mounted again.
@@ -129,6 +127,57 @@ TEST_F(RemindersExportServiceTest, AReminderTooLargeOrDamagedIsLeftAsItStandsAnd
     EXPECT_EQ(todos.size(), 2) << "todoman skips the damaged file";
     EXPECT_TRUE(bySummary(todos, "Huge")["completed"].toBool());
     bySummary(todos, "Deleted");
+}
+
+// The reminders folder is where a share is mounted (a tmpfs, bound there); unmounted, an empty folder
+// that can be written is left. Then, and while a list's folder is missing, no reminder is gone, no
+// list is made, and the export says why.
+TEST_F(RemindersExportServiceTest, RemindersOnAShareNotMountedNowOrInAMissingListAreNotForgotten) {
+    testing::SmallFileSystem share(testing::SmallFileSystem::Kind::tmpfs, 4 << 20);
+    if (!share.isMounted()) GTEST_SKIP() << share.error();
+    fs::create_directories(root());
+    const auto mount = [&] {
+        return testing::runCommand("mount --bind " + testing::shellQuoted(share.path()) + " " +
+                                   testing::shellQuoted(root()))
+                   .status == 0;
+    };
+    const auto unmount = [&] { return testing::runCommand("umount " + testing::shellQuoted(root())).status == 0; };
+    ASSERT_TRUE(mount());
+    struct Unmount {
+        std::function<bool()> unmount;
+        ~Unmount() { unmount(); }
+    } unmountAtEnd{unmount};
+
+    auto& export_ = makeService();
+    const std::vector<TodoItem> items{item("A", MarkerKind::todo, TodoStatus::open),
+                                      item("B", MarkerKind::todo, TodoStatus::done)};
+    await(export_.exportItems(items, QString("Cut"), std::nullopt));
+    const auto mapping = export_.exportedReminderIDs();
+    const QString cut = export_.availableLists()[0].id;
+
+    ASSERT_TRUE(unmount());
+    ASSERT_TRUE(fs::is_empty(root()));
+    await(export_.refreshCompletionState());
+    EXPECT_EQ(storedMapping(), mapping);
+    EXPECT_EQ(export_.completedInReminders(), ReminderIDSet{items[1].id});
+    auto again = export_.exportItems(items, QString("Cut"), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again.isFinished(); }, 60000));
+    const std::string missing = "Could not find the list " + (root() / platform::toStdString(cut)).string() +
+                                ": its folder is missing; is the disk it is on mounted?";
+    EXPECT_EQ(testing::thrownBy<platform::ReminderStoreError>([&] { again.waitForFinished(); }).what(), missing);
+    std::size_t made = 0;
+    for (const auto& entry : fs::directory_iterator(root())) made += entry.path().filename() != ".QuilloToDo.lock";
+    EXPECT_EQ(made, 0u) << "something was made under the mount point";
+
+    ASSERT_TRUE(mount());
+    fs::rename(root() / platform::toStdString(cut), root() / ".away");
+    await(export_.refreshCompletionState());
+    EXPECT_EQ(storedMapping(), mapping);
+    fs::rename(root() / ".away", root() / platform::toStdString(cut));
+    const auto updated = await(export_.exportItems(items, std::nullopt, cut));
+    EXPECT_EQ(updated.updatedCount, 2);
+    EXPECT_EQ(updated.createdCount, 0);
+    EXPECT_EQ(todomanList().size(), 2);
 }
 
 }  // namespace
