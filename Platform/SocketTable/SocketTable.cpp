@@ -1,5 +1,7 @@
 #include "Platform/SocketTable/SocketTable.h"
 
+#include "Platform/Foundation/FileDescriptor.h"
+
 #include <arpa/inet.h>
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
@@ -52,20 +54,6 @@ Endpoint take(const __be32 (&words)[4], __be16 port, bool ipv4) {
     return endpoint;
 }
 
-class NetlinkSocket {
-public:
-    NetlinkSocket() : fd_(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_SOCK_DIAG)) {}
-    ~NetlinkSocket() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    NetlinkSocket(const NetlinkSocket&) = delete;
-    NetlinkSocket& operator=(const NetlinkSocket&) = delete;
-    int fd() const noexcept { return fd_; }
-
-private:
-    int fd_;
-};
-
 // The socket whose own address is `local` and whose peer is `remote` (unset for a listener): one
 // request, which the kernel answers from its hash tables, not by walking them.
 std::optional<Entry> lookUp(const Endpoint& local, const Endpoint& remote) {
@@ -84,18 +72,18 @@ std::optional<Entry> lookUp(const Endpoint& local, const Endpoint& remote) {
     put(remote, ipv4, message.request.id.idiag_dst, message.request.id.idiag_dport);
     message.request.id.idiag_cookie[0] = message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
 
-    const NetlinkSocket netlink;
+    const platform::FileDescriptor netlink(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
-    if (netlink.fd() < 0 ||
-        ::sendto(netlink.fd(), &message, sizeof message, 0, reinterpret_cast<const sockaddr*>(&kernel),
+    if (netlink.get() < 0 ||
+        ::sendto(netlink.get(), &message, sizeof message, 0, reinterpret_cast<const sockaddr*>(&kernel),
                  sizeof kernel) != static_cast<ssize_t>(sizeof message))
         return std::nullopt;
     // The kernel answers within the send: the reply waits already.
     alignas(nlmsghdr) char reply[8192];
     ssize_t got = 0;
     do {
-        got = ::recv(netlink.fd(), reply, sizeof reply, MSG_DONTWAIT);
+        got = ::recv(netlink.get(), reply, sizeof reply, MSG_DONTWAIT);
     } while (got < 0 && errno == EINTR);
     if (got < static_cast<ssize_t>(sizeof(nlmsghdr))) return std::nullopt;
     const auto* header = reinterpret_cast<const nlmsghdr*>(reply);
