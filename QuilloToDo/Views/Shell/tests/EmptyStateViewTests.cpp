@@ -15,11 +15,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QString kStandInName = QStringLiteral("QuilloFirstFCP");
+// The stand-in editor's name, of each test its own: tests run side by side, and detection finds every
+// process of the name. Short enough for the kernel's process names (15 bytes).
+QString standInName() {
+    const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    return QStringLiteral("QuilloFirst%1").arg(qHash(QByteArray(test)) % 1000);
+}
 
 class EmptyStateTest : public WindowTest {
 protected:
-    EmptyStateTest() : WindowTest(kStandInName), view_(libraries_, windowSettings_, panel_) {}
+    EmptyStateTest() : WindowTest(standInName()), view_(libraries_, windowSettings_, panel_) {}
 
     QStringList texts() const {
         QStringList shown;
@@ -63,7 +68,7 @@ TEST_F(EmptyStateTest, DetectionAddsEveryOpenLibraryInOrderOrShowsWhyItCouldNot)
     QStringList open;
     for (const auto* name : {"Three", "One", "Two"})
         open.append(qPath(bundle(name, name) / "Day 1/CurrentVersion.fcpevent"));
-    quillo::testing::FinalCutProProcess application(dir_.path(), open, kStandInName);
+    quillo::testing::FinalCutProProcess application(dir_.path(), open, standInName());
     ASSERT_TRUE(application.isReady());
     ASSERT_TRUE(awaitFuture(view_.detect()));
     EXPECT_EQ(watchedNames(), (QStringList{"Three", "One", "Two"}));
@@ -77,7 +82,7 @@ TEST_F(EmptyStateTest, DetectionAddsALibraryUnderAFolderWhoseNameIsNotUTF8Beside
     const fs::path plain = bundle("plain", "Plain");
     quillo::testing::FinalCutProProcess application(
         dir_.path(), {qPath(latin / "Day 1/CurrentVersion.fcpevent"), qPath(plain / "Day 1/CurrentVersion.fcpevent")},
-        kStandInName);
+        standInName());
     ASSERT_TRUE(application.isReady());
     fs::rename(dir_.path() / "Cafe", dir_.path() / "Caf\xE9");
     const fs::path moved = dir_.path() / "Caf\xE9/Latin.fcpbundle";
@@ -92,7 +97,7 @@ TEST_F(EmptyStateTest, DetectionAddsALibraryUnderAFolderWhoseNameIsNotUTF8Beside
     ASSERT_TRUE(awaitFuture(libraries_.bookmarksStored()));
     settings_.sync();
     QSettings reread(settings_.fileName(), QSettings::IniFormat);
-    const LibraryController restarted(reread, platform::FinalCutProAutomation(kStandInName));
+    const LibraryController restarted(reread, platform::FinalCutProAutomation(standInName()));
     QList<fs::path> restored;
     for (const auto* library : restarted.watchedLibraries()) restored.append(platform::toPath(library->url()));
     EXPECT_TRUE(restored.contains(moved));
