@@ -503,8 +503,9 @@ void IndexController::publishLate(quint64 refresh, LateRead read) {
     if (!read.entries.empty()) {
         SidebarStructure structure = structure_;
         for (auto& [id, entry] : read.entries) {
+            const std::string& bookmarkID = id;  // clang 14 lets no lambda take a structured binding
             const auto at = std::find_if(structure.begin(), structure.end(),
-                                         [&](const SidebarLibrary& library) { return library.id() == id; });
+                                         [&](const SidebarLibrary& library) { return library.id() == bookmarkID; });
             if (at == structure.end()) continue;
             if (entry) {
                 *at = std::move(*entry);
